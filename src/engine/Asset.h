@@ -36,3 +36,29 @@ private:
 };
 
 } // namespace hearth::engine
+
+namespace hearth::engine {
+
+// A prefab: a JSON object tree {"name", "active", "components": [...], "children": [...]}.
+class PrefabAsset : public Asset {
+public:
+    PrefabAsset() = default;
+    explicit PrefabAsset(std::string json) : json_(std::move(json)) {}
+    const std::string& json() const { return json_; }
+
+private:
+    std::string json_;
+};
+
+// A scene: a JSON document {"name", "objects": [object trees as in prefabs]}.
+class SceneAsset : public Asset {
+public:
+    SceneAsset() = default;
+    explicit SceneAsset(std::string json) : json_(std::move(json)) {}
+    const std::string& json() const { return json_; }
+
+private:
+    std::string json_;
+};
+
+} // namespace hearth::engine

@@ -1,0 +1,1 @@
+// Placeholder translation unit for library folders that hold only headers so far.
