@@ -1,0 +1,2 @@
+-- The demo game's first script.
+print("demo: Main.lua ran")

@@ -1,0 +1,187 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace hearth::app {
+
+namespace {
+
+class Args {
+public:
+    explicit Args(const std::vector<std::string>& a) : a_(a) {}
+    bool done() const { return i_ >= a_.size(); }
+    const std::string& next() { return a_[i_++]; }
+    const std::string& value(const std::string& option) {
+        if (done()) throw UsageError{"option " + option + " needs a value"};
+        return next();
+    }
+
+private:
+    const std::vector<std::string>& a_;
+    std::size_t i_ = 0;
+};
+
+double number(const std::string& option, const std::string& text, bool positive) {
+    char* end = nullptr;
+    const double d = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(d == d) || (positive ? d <= 0 : d < 0))
+        throw UsageError{"option " + option + " needs a " + (positive ? "positive" : "non-negative") +
+                         " number, got '" + text + "'"};
+    return d;
+}
+
+long wholeNumber(const std::string& option, const std::string& text) {
+    long n = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || p != text.data() + text.size() || n < 0)
+        throw UsageError{"option " + option + " needs a whole number, got '" + text + "'"};
+    return n;
+}
+
+void parseSize(const std::string& text, RunOptions& o) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) throw UsageError{"option --size needs WIDTHxHEIGHT, got '" + text + "'"};
+    const long w = wholeNumber("--size", text.substr(0, x)), h = wholeNumber("--size", text.substr(x + 1));
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) throw UsageError{"option --size is out of range: '" + text + "'"};
+    o.width = static_cast<int>(w);
+    o.height = static_cast<int>(h);
+}
+
+RunOptions parseRun(Args& args) {
+    RunOptions o;
+    while (!args.done()) {
+        const std::string& a = args.next();
+        if (a == "--data-dir") o.dataDir = args.value(a);
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--window") o.window = true;
+        else if (a == "--frames") o.frames = wholeNumber(a, args.value(a));
+        else if (a == "--seconds") o.seconds = number(a, args.value(a), false);
+        else if (a == "--dt") o.dt = number(a, args.value(a), true);
+        else if (a == "--size") parseSize(args.value(a), o);
+        else if (a == "--log") o.logFile = args.value(a);
+        else if (a == "--input") o.inputFile = args.value(a);
+        else if (a == "--host") o.hostFile = args.value(a);
+        else if (a == "--set") {
+            const std::string& kv = args.value(a);
+            const auto eq = kv.find('=');
+            if (eq == std::string::npos || eq == 0) throw UsageError{"option --set needs KEY=VALUE, got '" + kv + "'"};
+            o.settings.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+        } else if (!a.empty() && a[0] == '-') throw UsageError{"unknown option " + a};
+        else if (o.game.empty()) o.game = a;
+        else throw UsageError{"unexpected argument '" + a + "'"};
+    }
+    if (o.game.empty()) throw UsageError{"run needs a GAME (package folder, .hpk file or game source folder)"};
+    if (o.headless && o.window) throw UsageError{"--headless and --window exclude each other"};
+    return o;
+}
+
+PackOptions parsePack(Args& args) {
+    PackOptions o;
+    while (!args.done()) {
+        const std::string& a = args.next();
+        if (a == "--name") o.name = args.value(a);
+        else if (a == "-o" || a == "--output") o.output = args.value(a);
+        else if (a == "--sign") o.signKey = args.value(a);
+        else if (!a.empty() && a[0] == '-') throw UsageError{"unknown option " + a};
+        else if (o.dir.empty()) o.dir = a;
+        else throw UsageError{"unexpected argument '" + a + "'"};
+    }
+    if (o.dir.empty() || o.name.empty() || o.output.empty())
+        throw UsageError{"pack needs DIR, --name NAME and -o FILE.bundle"};
+    return o;
+}
+
+PackageOptions parsePackage(Args& args) {
+    PackageOptions o;
+    while (!args.done()) {
+        const std::string& a = args.next();
+        if (a == "-o" || a == "--output") o.output = args.value(a);
+        else if (!a.empty() && a[0] == '-') throw UsageError{"unknown option " + a};
+        else if (o.source.empty()) o.source = a;
+        else throw UsageError{"unexpected argument '" + a + "'"};
+    }
+    if (o.source.empty() || o.output.empty()) throw UsageError{"package needs GAME_SRC and -o OUT"};
+    return o;
+}
+
+KeygenOptions parseKeygen(Args& args) {
+    KeygenOptions o;
+    while (!args.done()) {
+        const std::string& a = args.next();
+        if (a == "-o" || a == "--output") o.output = args.value(a);
+        else throw UsageError{"unknown option " + a};
+    }
+    return o;
+}
+
+} // namespace
+
+Command parseCommandLine(const std::vector<std::string>& argv) {
+    Args args(argv);
+    Command c;
+    if (args.done()) throw UsageError{"no command given"};
+    const std::string& verb = args.next();
+    if (verb == "--help" || verb == "-h" || verb == "help") {
+        c.kind = Command::Help;
+    } else if (verb == "--version") {
+        c.kind = Command::Version;
+    } else if (verb == "run") {
+        c.kind = Command::Run;
+        c.run = parseRun(args);
+    } else if (verb == "pack") {
+        c.kind = Command::Pack;
+        c.pack = parsePack(args);
+    } else if (verb == "package") {
+        c.kind = Command::Package;
+        c.package = parsePackage(args);
+    } else if (verb == "keygen") {
+        c.kind = Command::Keygen;
+        c.keygen = parseKeygen(args);
+    } else {
+        throw UsageError{"unknown command '" + verb + "'"};
+    }
+    return c;
+}
+
+const char* usageLine() {
+    return "usage: hearth run GAME [options] | pack DIR --name NAME -o FILE.bundle [--sign KEY] | "
+           "package GAME_SRC -o OUT | keygen [-o KEY.pem] | --help | --version";
+}
+
+std::string helpText() {
+    return R"(Hearth - a native client shell for Lua-scripted games.
+
+Commands:
+  hearth run GAME [options]    Boot GAME and run frames. GAME is an application package (a folder with
+                               assets/*.bundle, or a .hpk zip of one) or a game source folder (with game.json),
+                               which is packed into a cached package first.
+  hearth pack DIR --name NAME -o FILE.bundle [--sign KEY]
+                               Pack a folder into a bundle (.lua files become script assets), optionally signed
+                               with an Ed25519 private key.
+  hearth package GAME_SRC -o OUT
+                               Turn a game source folder into an application package (a folder, or a .hpk zip
+                               when OUT ends in .hpk).
+  hearth keygen [-o KEY.pem]   Make an Ed25519 key pair for signing bundles: writes the private key (default
+                               bundle-signing.pem) and prints the public key for the bundle_public_key setting.
+  hearth --help | --version
+
+Options of run:
+  --data-dir DIR     writable data directory (default $XDG_DATA_HOME/hearth/<game name>)
+  --headless         no window (the default when there is no display)
+  --window           a window even when headless would be chosen
+  --frames N         stop after N frames
+  --seconds S        stop after S seconds of game time
+  --dt SECONDS       fixed simulated frame time, no sleeping: deterministic, as fast as the machine allows
+  --size WxH         screen size in pixels (default 1280x720)
+  --log FILE         also write the log to FILE
+  --input FILE       scripted input: one JSON object a line, keyed by frame number
+  --host FILE        scripted host-application messages
+  --set KEY=VALUE    override a package setting (repeatable; HEARTH_<KEY> environment variables too)
+
+Exit status: 0 after a normal end (the game asked to exit, or a frame or time limit was reached), 1 when boot
+failed, 2 for a bad command line, otherwise the status a script passed to os.exit.
+)";
+}
+
+} // namespace hearth::app

@@ -1,0 +1,55 @@
+#pragma once
+// The `hearth` command line: parsing only, so that every rule (unknown options, missing values, the exit
+// status 2 for a bad call) is testable without running anything.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hearth::app {
+
+struct RunOptions {
+    std::string game;                // package folder, .hpk file or game source folder
+    std::string dataDir;             // empty: the default data directory for the game
+    bool headless = false;
+    bool window = false;             // forced window (only with a display)
+    std::optional<long> frames;      // stop after this many frames
+    std::optional<double> seconds;   // stop after this much game time
+    std::optional<double> dt;        // fixed simulated frame time: no sleeping
+    int width = 1280, height = 720;
+    std::string logFile;
+    std::string inputFile;
+    std::string hostFile;
+    std::vector<std::pair<std::string, std::string>> settings; // --set KEY=VALUE, in order
+};
+
+struct PackOptions {
+    std::string dir, name, output, signKey;
+};
+
+struct PackageOptions {
+    std::string source, output;
+};
+
+struct KeygenOptions {
+    std::string output = "bundle-signing.pem"; // where the private key goes
+};
+
+struct Command {
+    enum Kind { Run, Pack, Package, Keygen, Help, Version } kind = Help;
+    RunOptions run;
+    PackOptions pack;
+    PackageOptions package;
+    KeygenOptions keygen;
+};
+
+// Thrown for a bad call; main prints the message and the usage line and exits with status 2.
+struct UsageError {
+    std::string message;
+};
+
+Command parseCommandLine(const std::vector<std::string>& args);
+const char* usageLine();
+std::string helpText();
+
+} // namespace hearth::app

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+using namespace hearth::app;
+
+TEST(CommandLine, ParsesEveryRunOption) {
+    Command c = parseCommandLine({"run", "games/demo", "--data-dir", "/tmp/d", "--headless", "--frames", "100",
+                                  "--seconds", "2.5", "--dt", "0.02", "--size", "640x480", "--log", "l.txt",
+                                  "--input", "in.jsonl", "--host", "host.jsonl", "--set", "a=b=c", "--set", "x="});
+    ASSERT_EQ(c.kind, Command::Run);
+    const RunOptions& r = c.run;
+    EXPECT_EQ(r.game, "games/demo");
+    EXPECT_EQ(r.dataDir, "/tmp/d");
+    EXPECT_TRUE(r.headless);
+    EXPECT_EQ(r.frames, 100);
+    EXPECT_DOUBLE_EQ(*r.seconds, 2.5);
+    EXPECT_DOUBLE_EQ(*r.dt, 0.02);
+    EXPECT_EQ(r.width, 640);
+    EXPECT_EQ(r.height, 480);
+    EXPECT_EQ(r.logFile, "l.txt");
+    EXPECT_EQ(r.inputFile, "in.jsonl");
+    EXPECT_EQ(r.hostFile, "host.jsonl");
+    ASSERT_EQ(r.settings.size(), 2u);
+    EXPECT_EQ(r.settings[0], (std::pair<std::string, std::string>{"a", "b=c"}));
+    EXPECT_EQ(r.settings[1], (std::pair<std::string, std::string>{"x", ""}));
+}
+
+TEST(CommandLine, RefusesBadCalls) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "no command given"},
+        {{"fly"}, "unknown command 'fly'"},
+        {{"run", "g", "--fast"}, "unknown option --fast"},
+        {{"run"}, "run needs a GAME (package folder, .hpk file or game source folder)"},
+        {{"run", "g", "--frames"}, "option --frames needs a value"},
+        {{"run", "g", "--frames", "ten"}, "option --frames needs a whole number, got 'ten'"},
+        {{"run", "g", "--dt", "0"}, "option --dt needs a positive number, got '0'"},
+        {{"run", "g", "--size", "800"}, "option --size needs WIDTHxHEIGHT, got '800'"},
+        {{"run", "g", "--set", "=v"}, "option --set needs KEY=VALUE, got '=v'"},
+        {{"run", "g", "h"}, "unexpected argument 'h'"},
+        {{"pack", "dir", "-o", "x.bundle"}, "pack needs DIR, --name NAME and -o FILE.bundle"},
+        {{"package", "src"}, "package needs GAME_SRC and -o OUT"},
+    };
+    for (const auto& [args, message] : cases) {
+        try {
+            parseCommandLine(args);
+            ADD_FAILURE() << "accepted: " << message;
+        } catch (const UsageError& e) {
+            EXPECT_EQ(e.message, message);
+        }
+    }
+}
+
+TEST(CommandLine, ParsesTheToolCommands) {
+    Command p = parseCommandLine({"pack", "ui", "--name", "UI", "-o", "ui.bundle", "--sign", "k.pem"});
+    EXPECT_EQ(p.kind, Command::Pack);
+    EXPECT_EQ(p.pack.dir, "ui");
+    EXPECT_EQ(p.pack.name, "UI");
+    EXPECT_EQ(p.pack.signKey, "k.pem");
+    EXPECT_EQ(parseCommandLine({"package", "src", "-o", "out.hpk"}).package.output, "out.hpk");
+    EXPECT_EQ(parseCommandLine({"keygen"}).keygen.output, "bundle-signing.pem");
+    EXPECT_EQ(parseCommandLine({"--help"}).kind, Command::Help);
+    EXPECT_EQ(parseCommandLine({"--version"}).kind, Command::Version);
+    // --help lists every option of run.
+    for (const char* option : {"--data-dir", "--headless", "--frames", "--seconds", "--dt", "--size", "--log",
+                               "--input", "--host", "--set"})
+        EXPECT_NE(helpText().find(option), std::string::npos) << option;
+}
