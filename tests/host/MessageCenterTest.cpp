@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "core/Error.h"
+#include "host/MessageCenter.h"
+
+using namespace hearth;
+using host::MessageCenter;
+
+namespace {
+
+core::CallableRef fn(std::function<void(const core::Values&)> f) {
+    return std::make_shared<core::NativeCallable>([f](const core::Values& v) {
+        f(v);
+        return core::Values{};
+    });
+}
+
+class MessageCenterTest : public ::testing::Test {
+protected:
+    void SetUp() override { MessageCenter::resetForTests(); }
+    void TearDown() override { MessageCenter::resetForTests(); }
+};
+
+} // namespace
+
+TEST_F(MessageCenterTest, DeliversInPostingOrderIncludingPostsDuringTheDrain) {
+    std::vector<std::string> seen;
+    MessageCenter::Register("A", fn([&](const core::Values& v) {
+        seen.push_back("A" + v.at(0).toString());
+        if (v.at(0).asInt64() == 1) MessageCenter::Post("B", core::Values{core::Value(9)});
+    }));
+    MessageCenter::Register("B", fn([&](const core::Values& v) {
+        seen.push_back("B" + std::to_string(v.size()) + (v.empty() ? "" : v[0].toString()));
+    }));
+    MessageCenter::Post("A", core::Values{core::Value(1)});
+    MessageCenter::Post("B");                 // no array: an empty one reaches the handler
+    MessageCenter::Post("nobody", core::Values{}); // no handler: dropped
+    MessageCenter::Post("A", core::Values{core::Value(2)});
+    MessageCenter::DealMessage();
+    EXPECT_EQ(seen, (std::vector<std::string>{"A1", "B0", "A2", "B19"}));
+    EXPECT_EQ(MessageCenter::pending(), 0u);
+}
+
+TEST_F(MessageCenterTest, PostedBeforeRegisteringReachesTheLaterHandler) {
+    MessageCenter::Post("late", core::Values{core::Value("x")});
+    int calls = 0;
+    MessageCenter::Register("late", fn([&](const core::Values&) { calls += 100; }));
+    MessageCenter::Register("late", fn([&](const core::Values& v) { calls += v.at(0).asText() == "x"; }));
+    MessageCenter::DealMessage();
+    EXPECT_EQ(calls, 1); // the replacing handler got it
+}
+
+TEST_F(MessageCenterTest, CallFromAWorkerRunsOnTheDrainingThread) {
+    std::thread::id ranOn;
+    core::Values got;
+    std::thread worker([&] {
+        MessageCenter::Call(fn([&](const core::Values& v) {
+                                ranOn = std::this_thread::get_id();
+                                got = v;
+                            }),
+                            core::Values{core::Value(1), core::Value(2)});
+    });
+    worker.join();
+    EXPECT_EQ(got.size(), 0u); // nothing ran yet
+    MessageCenter::DealMessage();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], core::Value(1));
+    EXPECT_EQ(got[1], core::Value(2));
+}
+
+TEST_F(MessageCenterTest, AFailingHandlerStopsTheDrainAndTheRestWait) {
+    std::vector<int> seen;
+    MessageCenter::Register("n", fn([&](const core::Values& v) {
+        const int n = static_cast<int>(v.at(0).asInt64());
+        if (n == 2) throw core::Error("boom");
+        seen.push_back(n);
+    }));
+    for (int i = 1; i <= 4; ++i) MessageCenter::Post("n", core::Values{core::Value(i)});
+    EXPECT_THROW(MessageCenter::DealMessage(), core::Error);
+    EXPECT_EQ(seen, (std::vector<int>{1}));
+    EXPECT_EQ(MessageCenter::pending(), 2u);
+    MessageCenter::DealMessage();
+    EXPECT_EQ(seen, (std::vector<int>{1, 3, 4}));
+}
+
+TEST_F(MessageCenterTest, FourPostingThreadsLoseNothingAndKeepEachThreadsOrder) {
+    constexpr int kThreads = 4, kPerThread = 20000;
+    std::map<int, std::vector<int>> byThread;
+    std::atomic<bool> done{false};
+    MessageCenter::Register("m", fn([&](const core::Values& v) {
+        byThread[static_cast<int>(v[0].asInt64())].push_back(static_cast<int>(v[1].asInt64()));
+    }));
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kThreads; ++t)
+        posters.emplace_back([t] {
+            for (int i = 0; i < kPerThread; ++i) MessageCenter::Post("m", core::Values{core::Value(t), core::Value(i)});
+        });
+    // Drain while they post, as the frame loop would.
+    std::thread joiner([&] {
+        for (auto& p : posters) p.join();
+        done = true;
+    });
+    while (!done) MessageCenter::DealMessage();
+    joiner.join();
+    MessageCenter::DealMessage();
+    ASSERT_EQ(byThread.size(), static_cast<std::size_t>(kThreads));
+    for (auto& [t, seq] : byThread) {
+        ASSERT_EQ(seq.size(), static_cast<std::size_t>(kPerThread)) << "thread " << t;
+        for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(seq[i], i) << "thread " << t;
+    }
+}
