@@ -1,0 +1,14 @@
+#include "host/HostServices.h"
+
+#include "core/Log.h"
+
+namespace hearth::host {
+
+void HostServices::Log(const std::string& message) {
+    if (log)
+        log(message);
+    else
+        core::Log::info(message);
+}
+
+} // namespace hearth::host

@@ -1,0 +1,29 @@
+#pragma once
+// The seams between the script host and the services above it (res/, net/, ui/, platform/), which the host
+// must call but may not include: the layers above install their functions at start-up, and the host installs
+// its own for them. Every entry has a safe default, so each layer can be tested alone.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/Value.h"
+
+namespace hearth::host {
+
+struct HostServices {
+    // `LuaManager.Call`: calls the script dispatcher "MainCall" with the values; none before boot.
+    static inline std::function<std::optional<core::Values>(const core::Values&)> callMain =
+        [](const core::Values&) -> std::optional<core::Values> { return std::nullopt; };
+    // `LuaManager.CallFunction` on the booted manager: a global or dotted script function; none when missing
+    // or before boot.
+    static inline std::function<std::optional<core::Values>(const std::string&, const core::Values&)> callFunction =
+        [](const std::string&, const core::Values&) -> std::optional<core::Values> { return std::nullopt; };
+
+    // The utility service's start (paths, log path, device id), run by boot before the Lua state is made.
+    static inline std::function<void()> initUtility = [] {};
+    // The utility service's plain log line ("[Log]"); until it is installed, the engine log.
+    static inline std::function<void(const std::string&)> log;
+    static void Log(const std::string& message);
+};
+
+} // namespace hearth::host

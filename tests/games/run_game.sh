@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs one script-test game headless with simulated time and checks its outcome:
+#   - the exit status equals the game's expected status (file `expect_status`, default 0);
+#   - every line of `expect_log` (if present) appears in the log, in order;
+#   - no line of `forbid_log` (if present) appears.
+# Extra `hearth run` options come from the game's `run_args` file (one line), e.g. `--frames 50`.
+set -uo pipefail
+hearth=$1
+game=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+args=(run "$game" --headless --dt 0.02 --frames 300 --data-dir "$work/data" --log "$work/log.txt")
+if [ -f "$game/run_args" ]; then
+  # shellcheck disable=SC2046
+  read -r -a extra < <(sed "s|@GAME@|$game|g; s|@WORK@|$work|g" "$game/run_args")
+  args+=("${extra[@]}")
+fi
+timeout 120 "$hearth" "${args[@]}" > "$work/stdout.txt" 2> "$work/stderr.txt"
+status=$?
+expected=0
+[ -f "$game/expect_status" ] && expected=$(cat "$game/expect_status")
+
+fail() {
+  echo "FAIL $(basename "$game"): $*"
+  echo "--- log"; cat "$work/log.txt" 2>/dev/null | tail -n 60
+  echo "--- stderr"; tail -n 30 "$work/stderr.txt"
+  exit 1
+}
+
+[ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected"
+if [ -f "$game/expect_log" ]; then
+  python3 - "$game/expect_log" "$work/log.txt" <<'PY' || fail "expected log lines missing (see above)"
+import sys
+want = [l.rstrip("\n") for l in open(sys.argv[1], encoding="utf-8") if l.strip()]
+have = open(sys.argv[2], encoding="utf-8", errors="replace").read().splitlines()
+i = 0
+for line in have:
+    if i < len(want) and want[i] in line:
+        i += 1
+if i < len(want):
+    print("missing, in order from:", repr(want[i]))
+    sys.exit(1)
+PY
+fi
+if [ -f "$game/forbid_log" ]; then
+  while IFS= read -r bad; do
+    [ -z "$bad" ] && continue
+    grep -qF -- "$bad" "$work/log.txt" && fail "forbidden log line present: $bad"
+  done < "$game/forbid_log"
+fi
+echo "PASS $(basename "$game")"
