@@ -1,0 +1,105 @@
+#pragma once
+// The utility service: a static class whose members scripts reach under the same names. Its core (identity,
+// the two bundle roots, data paths, platform facts, the script-loader forwards and the log functions) is set
+// up at boot; the rest are file, hash, number, random, time, network and scene-tree helpers.
+//
+// Members that the download threads also call (HasFile, CreateDirectory, RemoveFile, RenameFile, Log,
+// LogError) touch only the file system and the engine log and are safe from any thread.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Value.h"
+
+namespace hearth::engine {
+class SceneObject;
+class Transform;
+class Component;
+} // namespace hearth::engine
+
+namespace hearth::res {
+
+class Util {
+public:
+    // ---- core: identity, paths, platform, loader forwards, log ----
+    static inline bool hasLog = true;
+    static inline std::string logPath;
+    static inline std::string localBundlesPath;
+    static inline std::string bundlesPath;
+    static inline std::string _uid;
+
+    static void Init();
+    static const std::string& Uid() { return _uid; }
+    static std::string BundlesPath(const std::string& bundleName);
+    static void AddSearchBundle(const std::string& bundleName);
+    static void ReloadLua();
+    static std::string GetPlatform();
+    static int GetPlatformNumber();
+    static std::string GetPackageName();
+    static std::string GetChannelId();
+    static void SetChannelId(const std::string& channelid);
+
+    static void Log(const std::string& str);
+    static void LogWarn(const std::string& str);
+    static void LogError(const std::string& str);
+    // The line the three log functions write: n, a tab, the tag and the message (n = ticks/10 mod 100000).
+    static std::string FormatLogLine(std::uint32_t tickMilliseconds, const char* tag, const std::string& str);
+
+    // ---- fields of the operations ----
+    static const char CHAR_ARRAY[62];
+    static inline std::string userId;
+    static inline std::uint32_t randseed = 0;
+
+    // ---- files and folders ----
+    static bool HasFile(const std::string& path);
+    static std::string ReadFile(const std::string& path);
+    static void WriteFile(const std::string& path, const std::string& content);
+    static std::optional<core::Bytes> ReadBytes(const std::string& path);
+    static void WriteBytes(const std::string& path, const core::Bytes& content);
+    static void CreateDirectory(const std::string& path);
+    static void DeleteDirectory(const std::string& path);
+    static void ClearDirectory(const std::string& path);
+    static void RemoveFile(const std::string& path);
+    static void RenameFile(const std::string& path, const std::string& newpath);
+    static void CopyFolder(const std::string& srcPath, const std::string& tarPath, const std::string& searchPattern);
+    static void CopyFile(const std::string& srcPath, const std::string& tarPath, const std::string& searchPattern);
+
+    // ---- hashes and encodings ----
+    static std::string Md5(const std::string& input);
+    static std::string md5(const std::string& source);
+    static std::string md5file(const std::string& file);
+    static std::string GetHash(const std::string& input);
+    static std::string Base64(const std::string& input);
+    static std::string FromBase64(const std::string& input);
+    static core::Bytes FromBase64String(const std::string& text);
+
+    // ---- numbers, random values, time ----
+    static std::int32_t Int(const core::Value& o);
+    static std::int64_t Long(const core::Value& o);
+    static float Float(const core::Value& o);
+    static int Random(int min, int max);
+    static float RandomF(float min, float max);
+    static std::string RandomString(int len);
+    static std::uint32_t Curl_rand();
+    static void SetRandSeed(std::uint32_t seed) { randseed = seed; }
+    static std::uint32_t GetRandSeed() { return randseed; }
+    static int Rand(int min, int max);
+    static double RandF(double min, double max);
+    static std::vector<int> GetRandomSequence(int max, int total);
+    static std::int64_t GetTime();
+    static int DateTimeCompare(const std::string& t1, const std::string& t2);
+
+    // ---- network ----
+    static bool NetAvailable();
+    static bool IsWifi();
+    static std::string GetIP();
+    static std::string GetLocalIp();
+
+    // ---- scripts and forwards ----
+    static std::optional<core::Values> CallMethod(const std::string& module, const std::string& func, const core::Values& args);
+    static std::map<std::string, std::string> GetDictionary(const std::string& key, const std::string& value);
+};
+
+} // namespace hearth::res
