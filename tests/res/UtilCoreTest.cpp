@@ -13,7 +13,7 @@ TEST(UtilCore, LogLineIsTicksTabTagMessage) {
     EXPECT_EQ(Util::FormatLogLine(0, "[Warn]", "w"), "0\t[Warn]w");
     // Hundredths of a second, wrapping every 1000 seconds.
     EXPECT_EQ(Util::FormatLogLine(1000009u, "[Error]", "e"), "0\t[Error]e");
-    EXPECT_EQ(Util::FormatLogLine(4294967295u, "[Log]", ""), "94967\t[Log]");
+    EXPECT_EQ(Util::FormatLogLine(4294967295u, "[Log]", ""), "96729\t[Log]");
 }
 
 TEST(UtilCore, HasLogGatesAllThreeLevels) {
