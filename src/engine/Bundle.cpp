@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/Log.h"
@@ -28,6 +29,15 @@ std::vector<std::shared_ptr<Asset>>& keptAssets() {
     static std::vector<std::shared_ptr<Asset>> v;
     return v;
 }
+
+// libzip turns each entry's DOS time into a time_t with mktime(), and glibc's mktime() looks at the time-zone
+// file again on every call unless TZ is set: opening a bundle of 1,000 entries spent three quarters of its time
+// in stat(). Naming the system zone explicitly gives the same local time and lets glibc read it once. This runs
+// before main(), while the process has a single thread.
+[[maybe_unused]] const bool timeZonePinned = [] {
+    if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
+    return true;
+}();
 
 std::string fileNameOf(const std::string& fullName) {
     const auto slash = fullName.find_last_of('/');
@@ -58,7 +68,7 @@ std::shared_ptr<Bundle> Bundle::open(const std::string& path) {
     if (auto file = Package::fileSystemPath(path)) {
         std::error_code ec;
         if (!fs::is_regular_file(*file, ec)) {
-            core::Log::warning("bundle: " + path + " does not exist");
+            core::Log::warning("bundle: " + path + (fs::exists(*file, ec) ? " is not a file" : " does not exist"));
             return nullptr;
         }
         // libzip takes an empty file for an empty archive; for a bundle it is a broken download or copy.
@@ -66,8 +76,10 @@ std::shared_ptr<Bundle> Bundle::open(const std::string& path) {
             core::Log::warning("bundle: " + path + " is an empty file, not a bundle");
             return nullptr;
         }
+        // No whole-archive consistency pass on open (it doubles the cost of opening): each entry's header and
+        // CRC are checked when it is read, and a damaged entry reads as nothing.
         int code = 0;
-        zip_t* archive = zip_open(file->c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+        zip_t* archive = zip_open(file->c_str(), ZIP_RDONLY, &code);
         if (!archive) {
             core::Log::warning("bundle: " + path + " is not a zip archive (" + zipErrorText(code) + ")");
             return nullptr;
@@ -92,7 +104,7 @@ std::shared_ptr<Bundle> Bundle::openMemory(std::string bytes, const std::string&
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* src = zip_source_buffer_create(holder->data(), holder->size(), 0, &error);
-    zip_t* archive = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    zip_t* archive = src ? zip_open_from_source(src, ZIP_RDONLY, &error) : nullptr;
     if (!archive) {
         core::Log::warning("bundle: " + path + " is not a zip archive (" + zip_error_strerror(&error) + ")");
         if (src) zip_source_free(src);
@@ -166,8 +178,12 @@ std::vector<std::string> Bundle::GetAllAssetNames() const {
 bool Bundle::contains(const std::string& name) const { return isOpen() && find(name) >= 0; }
 
 std::optional<std::string> Bundle::readEntry(const std::string& fullName) const {
-    const long pos = find(fullName);
-    if (pos < 0 || toLower(fullName) != entries_[static_cast<std::size_t>(pos)].fullName) return std::nullopt;
+    auto it = byFullName_.find(toLower(fullName));
+    if (it == byFullName_.end()) return std::nullopt;
+    return readAt(it->second);
+}
+
+std::optional<std::string> Bundle::readAt(long pos) const {
     std::lock_guard lock(mutex_);
     if (!archive_) return std::nullopt;
     const zip_uint64_t index = entries_[static_cast<std::size_t>(pos)].index;
@@ -230,7 +246,7 @@ std::shared_ptr<Asset> Bundle::loadAsset(const std::string& name) {
         loaded_.erase(cached);
     }
     const Entry& entry = entries_[static_cast<std::size_t>(pos)];
-    auto bytes = readEntry(entry.fullName);
+    auto bytes = readAt(pos);
     if (!bytes) return nullptr;
     auto asset = AssetTypes::load(entry.fullName, std::move(*bytes), this);
     if (!asset) return nullptr;

@@ -100,6 +100,7 @@ private:
     void index();
     // The entry index for a name in any of the accepted forms; -1 when there is none.
     long find(const std::string& name) const;
+    std::optional<std::string> readAt(long pos) const;
     void close();
 
     std::string path_;

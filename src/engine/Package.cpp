@@ -58,8 +58,11 @@ std::optional<std::string> readPlainFile(const std::string& path) {
 
 } // namespace
 
+// ASCII only, as asset names are matched: bytes of other scripts pass through unchanged.
 std::string toLower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
     return s;
 }
 
