@@ -45,7 +45,7 @@ void BM_OpenBundle(benchmark::State& state) {
         benchmark::DoNotOptimize(bundle.get());
         bundle->unload(true);
     }
-    state.SetLabel("open (and close) a bundle file of 1,000 entries: central directory check and name index");
+    state.SetLabel("open (and close) a bundle file of 1,000 entries: read its central directory, index the names");
 }
 BENCHMARK(BM_OpenBundle)->Unit(benchmark::kMicrosecond);
 
