@@ -52,7 +52,15 @@ void SdlPlatform::applySleepTimeout() {
 
 void SdlPlatform::pollEvents(PlatformSink& sink) {
     if (window_) applySleepTimeout();
-    const int height = Screen::height();
+    // Mouse positions are the window's pixels; touches are the screen's, which the window normally matches.
+    // If a window manager gave the window another size, positions scale to the screen.
+    const int screenW = Screen::width(), screenH = Screen::height();
+    int windowW = screenW, windowH = screenH;
+    if (window_) SDL_GetWindowSize(window_, &windowW, &windowH);
+    auto position = [&](int x, int y) {
+        return PlatformSink::fromTopLeft(windowW > 0 ? double(x) * screenW / windowW : x,
+                                         windowH > 0 ? double(y) * screenH / windowH : y, screenH);
+    };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -80,13 +88,12 @@ void SdlPlatform::pollEvents(PlatformSink& sink) {
             if (e.button.button == SDL_BUTTON_LEFT) {
                 if (!down && !leftHeld_) break; // released after a press outside the window
                 leftHeld_ = down;
-                sink.touch(down ? TouchPhase::Began : TouchPhase::Ended, 0,
-                           PlatformSink::fromTopLeft(e.button.x, e.button.y, height));
+                sink.touch(down ? TouchPhase::Began : TouchPhase::Ended, 0, position(e.button.x, e.button.y));
             }
             break;
         }
         case SDL_MOUSEMOTION:
-            if (leftHeld_) sink.touch(TouchPhase::Moved, 0, PlatformSink::fromTopLeft(e.motion.x, e.motion.y, height));
+            if (leftHeld_) sink.touch(TouchPhase::Moved, 0, position(e.motion.x, e.motion.y));
             break;
         case SDL_TEXTINPUT: sink.text(e.text.text); break;
         case SDL_WINDOWEVENT:

@@ -5,7 +5,8 @@
 // Events, delivered to the sink in the order SDL reports them:
 //   keys          through KeyCodes::fromSdlKey (auto-repeat is dropped; keys without a code are ignored)
 //   mouse         every button as its key code (Mouse0...), and the left button as touch 0: down, moves
-//                 while held, up; positions are turned to bottom-left with Screen::height()
+//                 while held, up; window positions become screen positions (Screen::width/height, origin
+//                 at the bottom left), scaled if the window is not the screen's size
 //   text input    as typed text
 //   window        focus gained/lost -> focus(true/false); minimised -> pause(true), restored -> pause(false)
 //   quit          the window closed, or SIGINT/SIGTERM -> quit(0)

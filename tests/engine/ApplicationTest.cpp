@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 
 #include "PlatformTestSupport.h"
 #include "core/Error.h"
@@ -39,7 +38,9 @@ protected:
     test::TempDir dir;
 };
 
-bool isDeviceId(const std::string& id) { return std::regex_match(id, std::regex("[0-9a-f]{40}")); }
+bool isDeviceId(const std::string& id) {
+    return id.size() == 40 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
 
 core::Value readStatic(const char* cls, const char* name) {
     return core::TypeRegistry::instance().find(cls)->findStaticProperty(name)->read(nullptr);

@@ -126,6 +126,15 @@ TEST(PlatformBackend, AWindowShowsPresentedFramesAndClears) {
     EXPECT_EQ(pixel(60, 30), (std::array<int, 3>{0, 0, 255}));
     platform.clear();
     EXPECT_EQ(pixel(3, 3), (std::array<int, 3>{0, 0, 0}));
+
+    // The window is not the screen's size (1280x720): the mouse's window pixels scale to screen positions.
+    test::RecordingSink sink;
+    platform.pollEvents(sink);
+    sink.take();
+    push(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 32, 8));
+    push(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 64, 32));
+    platform.pollEvents(sink);
+    EXPECT_EQ(sink.take(), (V{"key down 323", "touch began 0 640,540", "key up 323", "touch ended 0 1280,0"}));
 }
 
 TEST(PlatformBackend, HeadlessWithoutSdlIsTheNullBackendAndSignalsAskToQuit) {
