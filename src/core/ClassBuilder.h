@@ -341,6 +341,13 @@ public:
         return *this;
     }
 
+    // The boot binding pass leaves the class out: scripts reach it only through the run-time reflection route,
+    // and prefabs and host code through the registry.
+    ClassBuilder& reflectionOnly() {
+        info_.boundAtBoot_ = false;
+        return *this;
+    }
+
     // Marks the class as an enum: its constants are its members.
     ClassBuilder& asEnum() {
         info_.isEnum_ = true;

@@ -96,6 +96,9 @@ public:
     bool isA(const ClassInfo* other) const;
     bool isEnum() const { return isEnum_; }
     bool hasInstances() const { return hasInstances_; }
+    // Whether the boot binding pass exposes the class to scripts by name. Classes registered only for prefabs
+    // and for the run-time reflection route say no (ClassBuilder::reflectionOnly()).
+    bool boundAtBoot() const { return boundAtBoot_; }
 
     // Lookups walk the base classes; they return nullptr on a miss.
     const MethodGroup* findMethod(std::string_view name) const;
@@ -129,6 +132,7 @@ private:
     const ClassInfo* base_ = nullptr;
     bool isEnum_ = false;
     bool hasInstances_ = false;
+    bool boundAtBoot_ = true;
     int depth_ = 0;
     bool (*caster_)(const Object&) = nullptr;
     StringMap<MethodGroup> methods_, statics_;
