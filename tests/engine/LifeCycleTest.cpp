@@ -135,6 +135,48 @@ TEST_F(LifeCycleTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesChildren) {
     EXPECT_EQ(LifeCycle::activeBehaviourCount(), 0u);
 }
 
+TEST_F(LifeCycleTest, DestroyingNowDuringAPassSkipsTheVictimsAndGoesOn) {
+    Recorder* a = addRecorder(SceneObject::New("A"), "A");
+    SceneObject* b = SceneObject::New("B");
+    addRecorder(b, "B");
+    Recorder* c = addRecorder(SceneObject::New("C"), "C");
+    tick();
+    takeJournal();
+    a->onUpdate = [&](Recorder& self) {
+        LifeCycle::DestroyImmediate(b);
+        LifeCycle::DestroyImmediate(&self.sceneObject()); // its own object: the call still returns safely
+    };
+    tick();
+    EXPECT_EQ(takeJournal(), (Lines{"A:FixedUpdate", "B:FixedUpdate", "C:FixedUpdate", "A:Update", "B:OnDisable",
+                                    "B:OnDestroy", "A:OnDisable", "A:OnDestroy", "C:Update", "C:LateUpdate"}));
+    EXPECT_EQ(SceneManager::GetActiveScene()->GetRootObjects(), (std::vector<SceneObject*>{&c->sceneObject()}));
+    EXPECT_EQ(LifeCycle::activeBehaviourCount(), 1u);
+}
+
+TEST_F(LifeCycleTest, MovingUnderAnInactiveParentDisablesAndBackEnables) {
+    SceneObject* hidden = SceneObject::New("Hidden");
+    hidden->SetActive(false);
+    SceneObject* o = SceneObject::New("O");
+    addRecorder(o, "O");
+    o->transform()->SetParent(hidden->transform());
+    EXPECT_FALSE(o->activeInHierarchy());
+    EXPECT_TRUE(o->activeSelf());
+    o->transform()->SetParent(nullptr);
+    EXPECT_EQ(takeJournal(), (Lines{"O:Awake", "O:OnEnable", "O:OnDisable", "O:OnEnable"}));
+    EXPECT_EQ(hidden->GetComponentInChildren<Recorder>(), nullptr);
+    o->transform()->SetParent(hidden->transform());
+    EXPECT_EQ(hidden->GetComponentInChildren("Recorder"), nullptr);
+    EXPECT_NE(hidden->GetComponentInChildren("Recorder", true), nullptr);
+}
+
+TEST_F(LifeCycleTest, AFailingPieceOfMainThreadWorkDoesNotDropTheRest) {
+    MainQueue::post([] { throw std::runtime_error("lost connection"); });
+    MainQueue::post([] { journal().push_back("second"); });
+    tick();
+    EXPECT_EQ(takeJournal(), (Lines{"second"}));
+    EXPECT_EQ(errors, (Lines{"main-thread work failed: lost connection"}));
+}
+
 TEST_F(LifeCycleTest, DestroyingAComponentRemovesOnlyIt) {
     SceneObject* o = SceneObject::New("O");
     Recorder* r = addRecorder(o, "R");
