@@ -48,8 +48,9 @@ TEST_F(PrefabTest, APrefabBuildsItsTreeAndSetsFieldsByName) {
     EXPECT_EQ(rt->anchoredPosition(), (core::Vector2{5, -5}));
 
     auto* rec = button->GetComponent<Recorder>();
-    SceneObject* label = button->transform()->Find("Label") ? &button->transform()->Find("Label")->sceneObject() : nullptr;
-    ASSERT_NE(label, nullptr);
+    Transform* labelTransform = button->transform()->Find("Label");
+    ASSERT_NE(labelTransform, nullptr);
+    SceneObject* label = &labelTransform->sceneObject();
     auto* labelRec = label->GetComponent<Recorder>();
     EXPECT_EQ(rec->speed, 2.5);
     EXPECT_EQ(rec->tint, (core::Color{1, 0, 0, 0.5f}));
