@@ -207,6 +207,8 @@ public:
         m.params = detail::ParamList<std::tuple<A...>, 0>::make();
         m.invoke = &detail::invokeConstruct<T, A...>;
         finish(m);
+        if constexpr (sizeof...(A) == 0)
+            info_.factory_ = +[]() -> std::shared_ptr<Object> { return std::make_shared<T>(); };
         return *this;
     }
 

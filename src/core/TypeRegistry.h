@@ -116,6 +116,11 @@ public:
     // Creates an instance through the constructor that fits the arguments.
     Value construct(const Value* args, std::size_t count) const;
     Value construct(const Values& args) const { return construct(args.data(), args.size()); }
+    // Creates an instance through the constructor without arguments and hands over ownership; null when the
+    // class has none. Engine-owned objects (components) are made this way: a value would hold them only
+    // weakly, so the new object would be gone before its owner could adopt it.
+    std::shared_ptr<Object> create() const { return factory_ ? factory_() : nullptr; }
+    bool canCreate() const { return factory_ != nullptr; }
 
     // Tests whether an object is an instance of this class (its C++ type or a subclass).
     bool isInstance(const Object& object) const { return caster_ && caster_(object); }
@@ -135,6 +140,7 @@ private:
     bool boundAtBoot_ = true;
     int depth_ = 0;
     bool (*caster_)(const Object&) = nullptr;
+    std::shared_ptr<Object> (*factory_)() = nullptr;
     StringMap<MethodGroup> methods_, statics_;
     StringMap<Property> properties_, staticProperties_;
     MethodGroup constructors_;
