@@ -11,9 +11,11 @@
 namespace hearth::res {
 
 ResourceManagerState& ResourceManagerState::instance() {
-    // Made on first use, so it never depends on the order in which static objects start.
-    static ResourceManagerState state;
-    return state;
+    // Made on first use, so it never depends on the order in which static objects start, and never
+    // destroyed: the caches live until the process ends, and closing their bundles during static destruction
+    // would reach engine state (the scene catalog) that may already be gone.
+    static ResourceManagerState* state = new ResourceManagerState;
+    return *state;
 }
 
 std::optional<ResourceManagerState::BundlePtr> ResourceManagerState::bundle(const std::string& name) {

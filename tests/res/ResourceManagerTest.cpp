@@ -324,5 +324,19 @@ TEST_F(ResourceManagerTest, ACycleBehindACachedBundleIsNotFollowed) {
     EXPECT_TRUE(ResourceManager::LoadBundle("main"));
 }
 
+TEST_F(ResourceManagerTest, AGameThatEndsWithBundlesStillCachedExitsCleanly) {
+    // The caches live until the process ends; the end must not close their bundles after the engine state
+    // they reach (the scene catalog) is gone.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    manifest({{"scenes", {}}});
+    packaged("scenes", {{"assets/scenes/menu.scene", R"({"name": "menu", "objects": []})"}, {"assets/scenes/a.txt", "a"}});
+    EXPECT_EXIT(
+        {
+            ResourceManager::LoadAsset("scenes", "a");
+            std::exit(ResourceManager::hasBundleEntry("scenes") ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace
 } // namespace restest
