@@ -1,0 +1,46 @@
+#pragma once
+// The two crossings of the error boundary, each at exactly one place:
+//  - host -> script: protectedCall() runs a Lua function under the bridge's traceback handler; a Lua error
+//    becomes core::Error carrying the Lua message and the traceback, with the stack restored.
+//  - script -> host: guarded() runs a binding body; a std::exception thrown inside becomes a Lua error carrying
+//    its message, raised with lua_error only after the catch block has ended.
+#include <exception>
+#include <string>
+
+#include <lua.hpp>
+
+namespace hearth::bridge {
+
+class Runtime;
+
+// The message handler: turns the error value into text (via __tostring if it has one) and appends the
+// traceback, unless the text carries one already (an error rethrown from a handler that traced it).
+int tracebackHandler(lua_State* L);
+
+// Calls the function sitting below its `nargs` arguments at the top of the stack. On success the function and
+// arguments are replaced by the results (`nresults`, or all of them with LUA_MULTRET) and their number is
+// returned. On a Lua error the stack is restored to its height below the function and core::Error is thrown.
+int protectedCall(lua_State* L, const Runtime& rt, int nargs, int nresults);
+
+// The error value at `index` as text, for errors that did not pass through the traceback handler.
+std::string errorText(lua_State* L, int index);
+
+// Pushes "<script position>: <message>" (the position of the Lua code that called the current C function).
+void pushErrorMessage(lua_State* L, const std::string& message);
+
+// Runs `body` (returning the number of results it pushed). Any std::exception it throws becomes a Lua error
+// with its message; lua_error runs after the catch block and after the message's storage has gone.
+template <class Body> int guarded(lua_State* L, Body&& body) {
+    {
+        std::string message;
+        try {
+            return body();
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        pushErrorMessage(L, message);
+    }
+    return lua_error(L);
+}
+
+} // namespace hearth::bridge
