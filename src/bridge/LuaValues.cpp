@@ -159,7 +159,7 @@ bool readInteger64(lua_State* L, Runtime& rt, int index, core::Value& out) {
     return ok;
 }
 
-void pushValue(lua_State* L, Runtime& rt, const core::Value& v) {
+void pushValueSlow(lua_State* L, Runtime& rt, const core::Value& v) {
     using K = core::ValueKind;
     switch (v.kind()) {
     case K::Nil: lua_pushnil(L); return;
@@ -240,7 +240,7 @@ void pushValue(lua_State* L, Runtime& rt, const core::Value& v) {
     lua_pushnil(L);
 }
 
-core::Value readValue(lua_State* L, Runtime& rt, int index) {
+core::Value readValueSlow(lua_State* L, Runtime& rt, int index) {
     switch (lua_type(L, index)) {
     case LUA_TBOOLEAN: return core::Value(lua_toboolean(L, index) != 0);
     case LUA_TNUMBER: return core::Value(lua_tonumber(L, index));

@@ -21,8 +21,21 @@ namespace hearth::bridge {
 
 class Runtime;
 
-void pushValue(lua_State* L, Runtime& rt, const core::Value& value);
-core::Value readValue(lua_State* L, Runtime& rt, int index);
+void pushValueSlow(lua_State* L, Runtime& rt, const core::Value& value);
+core::Value readValueSlow(lua_State* L, Runtime& rt, int index);
+
+// Numbers, by far the most common values on hot paths, are handled inline.
+inline void pushValue(lua_State* L, Runtime& rt, const core::Value& value) {
+    if (value.kind() == core::ValueKind::Double) {
+        lua_pushnumber(L, value.raw<double>());
+        return;
+    }
+    pushValueSlow(L, rt, value);
+}
+inline core::Value readValue(lua_State* L, Runtime& rt, int index) {
+    if (lua_type(L, index) == LUA_TNUMBER) return core::Value(lua_tonumber(L, index));
+    return readValueSlow(L, rt, index);
+}
 
 void pushInt64(lua_State* L, Runtime& rt, std::int64_t n);
 void pushUInt64(lua_State* L, Runtime& rt, std::uint64_t n);

@@ -53,6 +53,21 @@ int protectedCall(lua_State* L, const Runtime& rt, int nargs, int nresults) {
     return lua_gettop(L) - (base - 1);
 }
 
+namespace {
+thread_local std::string stashed;
+} // namespace
+
+void stashError(const char* message) { stashed = message; }
+
+void raiseStashedError(lua_State* L) {
+    luaL_where(L, 1);
+    lua_pushlstring(L, stashed.data(), stashed.size());
+    stashed.clear();
+    lua_concat(L, 2);
+    lua_error(L);
+    __builtin_unreachable();
+}
+
 void pushErrorMessage(lua_State* L, const std::string& message) {
     luaL_where(L, 1);
     lua_pushlstring(L, message.data(), message.size());

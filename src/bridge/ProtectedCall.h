@@ -28,19 +28,20 @@ std::string errorText(lua_State* L, int index);
 // Pushes "<script position>: <message>" (the position of the Lua code that called the current C function).
 void pushErrorMessage(lua_State* L, const std::string& message);
 
+// Keeps the message of a caught exception (thread-local storage, so nothing with a destructor is alive when
+// the Lua error unwinds) / raises it as a Lua error: "<script position>: <message>".
+void stashError(const char* message);
+[[noreturn]] void raiseStashedError(lua_State* L);
+
 // Runs `body` (returning the number of results it pushed). Any std::exception it throws becomes a Lua error
-// with its message; lua_error runs after the catch block and after the message's storage has gone.
-template <class Body> int guarded(lua_State* L, Body&& body) {
-    {
-        std::string message;
-        try {
-            return body();
-        } catch (const std::exception& e) {
-            message = e.what();
-        }
-        pushErrorMessage(L, message);
+// with its message; lua_error runs after the catch block has ended.
+template <class Body> inline int guarded(lua_State* L, Body&& body) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        stashError(e.what());
     }
-    return lua_error(L);
+    raiseStashedError(L);
 }
 
 } // namespace hearth::bridge

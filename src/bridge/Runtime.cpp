@@ -1,5 +1,7 @@
 #include "bridge/Runtime.h"
 
+#include "bridge/MemberSlots.h"
+
 namespace hearth::bridge {
 
 namespace {
@@ -15,6 +17,7 @@ Runtime::Runtime(lua_State* state) : L(state), hub(std::make_shared<RefHub>(stat
 
 Runtime::~Runtime() {
     hub->detach();
+    MemberSlots::release(this);
     // Never leave a class pointing at data of a state that is gone.
     for (auto& [info, data] : classes_)
         if (info->bridgeData == &data) info->bridgeData = nullptr;

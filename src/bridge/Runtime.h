@@ -2,6 +2,7 @@
 // What the bridge keeps per Lua state: registry references to its helper tables and functions, the per-class
 // Lua data, the file reader and the reference hub. One Runtime lives beside each LuaState and is reachable from
 // every C function the bridge registers (as an upvalue on hot paths, through the registry elsewhere).
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,18 @@ struct ClassData {
     const core::ClassInfo* info = nullptr;
     int meta = LUA_NOREF;  // the metatable of the class's proxies
     int table = LUA_NOREF; // the class table scripts see (statics, constructor)
+};
+
+// What a member's C closure needs. Kept by the runtime (stable addresses) for the life of the state and
+// reached through a member slot, or through the closure's upvalue when no slot was free.
+struct MemberBinding {
+    const core::MethodGroup* group = nullptr;
+    const core::Property* property = nullptr;
+    const core::ClassInfo* owner = nullptr;  // the class that declared the member
+    const core::Method* numbers = nullptr;   // the group's one overload, when it has the all-number shortcut
+    int arity = 0;                           // its parameter count
+    const void* classTable = nullptr;        // statics: the class table (a ':' call passes it first)
+    Runtime* runtime = nullptr;
 };
 
 // Which bridge value type a metatable stands for (Vector2 ... Color), as stored in the value-kind table.
@@ -68,10 +81,17 @@ public:
     int indexFactories = LUA_NOREF;  // table of the Lua __index/__newindex factories
     int beatEntries[3] = {LUA_NOREF, LUA_NOREF, LUA_NOREF}; // update, late update, fixed update
 
+    const MemberBinding* addBinding(const MemberBinding& b) {
+        bindings_.push_back(b);
+        bindings_.back().runtime = this;
+        return &bindings_.back();
+    }
+
 private:
     ClassData& adoptClass(const core::ClassInfo* info);
 
     std::unordered_map<const core::ClassInfo*, ClassData> classes_;
+    std::deque<MemberBinding> bindings_;
 };
 
 } // namespace hearth::bridge
