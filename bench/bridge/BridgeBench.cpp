@@ -135,6 +135,48 @@ void RawRefPcall(benchmark::State& state) {
     }
 }
 
+// Where a handle call's time goes: the raw call again with the parts every host -> script call must add,
+// a traceback handler, and results handed back as an array of values.
+int traceback(lua_State* L) {
+    luaL_traceback(L, L, lua_tostring(L, 1), 1);
+    return 1;
+}
+
+void RawRefPcallWithTraceback(benchmark::State& state) {
+    Fixture& f = fixture();
+    lua_State* L = f.L;
+    lua_pushcfunction(L, traceback);
+    const int handler = luaL_ref(L, LUA_REGISTRYINDEX);
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, handler);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, f.addRef);
+        lua_pushnumber(L, 1.0);
+        lua_pushnumber(L, 2.0);
+        lua_pcall(L, 2, 1, -4);
+        benchmark::DoNotOptimize(lua_tonumber(L, -1));
+        lua_pop(L, 2);
+    }
+}
+
+void RawRefPcallWithTracebackIntoValues(benchmark::State& state) {
+    Fixture& f = fixture();
+    lua_State* L = f.L;
+    lua_pushcfunction(L, traceback);
+    const int handler = luaL_ref(L, LUA_REGISTRYINDEX);
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, handler);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, f.addRef);
+        lua_pushnumber(L, 1.0);
+        lua_pushnumber(L, 2.0);
+        lua_pcall(L, 2, LUA_MULTRET, -4);
+        core::Values out;
+        out.reserve(1);
+        out.emplace_back(lua_tonumber(L, -1));
+        benchmark::DoNotOptimize(out);
+        lua_pop(L, 2);
+    }
+}
+
 void CallFunctionByName(benchmark::State& state) {
     Fixture& f = fixture();
     const core::Values args{core::Value(1.0), core::Value(2.0)};
@@ -173,6 +215,8 @@ void RawCFunctionLoop(benchmark::State& state) {
 
 BENCHMARK(HandleCall);
 BENCHMARK(RawRefPcall);
+BENCHMARK(RawRefPcallWithTraceback);
+BENCHMARK(RawRefPcallWithTracebackIntoValues);
 BENCHMARK(CallFunctionByName);
 BENCHMARK(RawGetGlobalPcall);
 BENCHMARK(BoundMethodLoop);
@@ -214,12 +258,26 @@ int main(int argc, char** argv) {
          kLoop, 1.25},
         {"bound static function from a Lua loop vs plain lua_CFunction", "BoundStaticLoop", "RawCFunctionLoop", kLoop, 1.2},
     };
+    // Not goals: how much of a handle call the traceback handler and the result array take by themselves.
+    const Pair parts[] = {
+        {"raw call + traceback handler vs raw call", "RawRefPcallWithTraceback", "RawRefPcall", 1, 0},
+        {"raw call + traceback handler + results as values vs raw call", "RawRefPcallWithTracebackIntoValues",
+         "RawRefPcall", 1, 0},
+        {"held function handle call vs raw call + traceback handler + results as values", "HandleCall",
+         "RawRefPcallWithTracebackIntoValues", 1, 0},
+    };
     std::printf("\n%-78s %10s %10s %7s %6s\n", "comparison (time per call)", "bridge ns", "raw ns", "ratio", "goal");
     for (const Pair& p : pairs) {
         if (!reporter.times.count(p.ours) || !reporter.times.count(p.raw)) continue;
         const double ours = reporter.times[p.ours] / p.perIteration, raw = reporter.times[p.raw] / p.perIteration;
         std::printf("%-78s %10.1f %10.1f %6.2fx %5.2fx %s\n", p.what, ours, raw, ours / raw, p.goal,
                     ours / raw <= p.goal ? "met" : "MISSED");
+    }
+    std::printf("\nparts of a handle call (for reading the figures above)\n");
+    for (const Pair& p : parts) {
+        if (!reporter.times.count(p.ours) || !reporter.times.count(p.raw)) continue;
+        const double ours = reporter.times[p.ours], raw = reporter.times[p.raw];
+        std::printf("%-78s %10.1f %10.1f %6.2fx\n", p.what, ours, raw, ours / raw);
     }
     benchmark::Shutdown();
     return 0;

@@ -178,9 +178,12 @@ template <class T, class... A> void invokeConstruct(const Method& m, Object*, co
 // floating type or an integer of at most 32 bits (wider ones may not fit a double). Doubles convert to the
 // parameter types exactly as Value::asInt64 / asUInt64 and ValueTraits do on the value path.
 template <class P> constexpr bool isNumberParam = std::is_arithmetic_v<P> && !std::is_same_v<P, bool>;
+template <class R, bool = std::is_void_v<R>> struct NumberResult : std::true_type {};
 template <class R>
-constexpr bool isNumberResult = std::is_void_v<R> || (std::is_arithmetic_v<R> && !std::is_same_v<R, bool> &&
-                                                      (std::is_floating_point_v<R> || sizeof(R) <= 4));
+struct NumberResult<R, false>
+    : std::bool_constant<std::is_arithmetic_v<R> && !std::is_same_v<R, bool> &&
+                         (std::is_floating_point_v<R> || sizeof(R) <= 4)> {};
+template <class R> constexpr bool isNumberResult = NumberResult<R>::value;
 template <class Tuple> struct AllNumbers;
 template <class... A> struct AllNumbers<std::tuple<A...>> {
     static constexpr bool value = (isNumberParam<ParamOf<A>> && ...) && (!std::is_lvalue_reference_v<A> && ...);

@@ -33,6 +33,28 @@ TEST_F(Classes, OverloadsAreChosenByCountAndType) {
               std::string::npos);
 }
 
+// Members whose parameters and result are all numbers take a shortcut past the values; it must behave as
+// the value path does.
+TEST_F(Classes, AllNumberMembersConvertAndFailLikeEveryOther) {
+    run("p = BT.Point.New(1, 1)");
+    const std::vector<std::pair<std::string, Value>> cases = {
+        {"Tools.Sum(2.9, 3.9)", Value(5.0)},     // integer parameters truncate toward zero
+        {"Tools.Sum(-2.5, 0)", Value(-2.0)},
+        {"Tools.Sum(1, 2, 3)", Value(3.0)},      // extra arguments are ignored
+        {"Tools:Sum(1, 2)", Value(3.0)},         // ':' on the class table
+        {"Tools.Sum('2', 3)", Value(5.0)},       // a numeric string counts, as for Lua's own libraries
+        {"p:Move(2, 3)", Value()},               // nothing returned reads as nil
+        {"p.x + p.y", Value(7.0)},
+        {"Tools.Positive(4)", Value(4.0)},
+    };
+    for (const auto& [code, expected] : cases) EXPECT_EQ(eval(code), expected) << code;
+    EXPECT_NE(errorOf("Tools.Sum(1)").find("bad argument #2 to 'Tools.Sum' (number expected, got nil)"), std::string::npos);
+    EXPECT_NE(errorOf("Tools.Sum(1, 'x')").find("bad argument #2 to 'Tools.Sum' (number expected, got string)"),
+              std::string::npos);
+    EXPECT_EQ(eval("select(2, pcall(Tools.Positive, -3))").asText(), "negative: -3");
+    EXPECT_NE(errorOf("BT.Point.New().Move(1, 2)").find("bad self for 'BT.Point.Move'"), std::string::npos);
+}
+
 TEST_F(Classes, FieldsPropertiesAndConstants) {
     run("p = BT.Point.New(3, 4); p.x = 6; p.label = 'moved'");
     const auto* p = eval("p").as<bt::Point>();

@@ -28,7 +28,8 @@ static const hearth::core::Registration registration([](TypeRegistry& r) {
         .method("Put", static_cast<std::string (Point::*)(int, int)>(&Point::Put))
         .method("Put", static_cast<std::string (Point::*)(bool)>(&Point::Put))
         .method("Fail", &Point::Fail)
-        .method("Twin", &Point::Twin);
+        .method("Twin", &Point::Twin)
+        .method("Move", &Point::Move);
     ClassBuilder<Thing>(r, "Thing", "BT").field("name", &Thing::name).method("Hello", &Thing::Hello);
     ClassBuilder<Shape>(r, "Shape", "BT").field("label", &Shape::label).method("Describe", &Shape::Describe);
     ClassBuilder<Circle>(r, "Circle", "BT")
@@ -46,6 +47,7 @@ static const hearth::core::Registration registration([](TypeRegistry& r) {
         .staticMethod("Same", &Tools::Same)
         .staticMethod("Count", &Tools::Count)
         .staticMethod("Throw", &Tools::Throw)
+        .staticMethod("Positive", &Tools::Positive)
         .constant("Limit", 10);
     ClassBuilder<Mode>(r, "Mode", "BT").asEnum().constant("Off", 0).constant("On", 1).constant("Auto", 2);
 });

@@ -28,6 +28,10 @@ public:
     std::string Put(bool) { return "bool"; }
     void Fail() { throw hearth::core::Error("point failed on purpose"); }
     std::shared_ptr<Point> Twin() { return std::make_shared<Point>(x, y); }
+    void Move(double dx, double dy) {
+        x += dx;
+        y += dy;
+    }
 };
 
 // An engine-owned object: held weakly by scripts; tests flip alive to destroy it.
@@ -65,6 +69,10 @@ struct Tools {
     static hearth::core::Value Same(const hearth::core::Value& v) { return v; }
     static int Count() { return ++calls; }
     static void Throw(const std::string& message) { throw hearth::core::Error(message); }
+    static int Positive(int n) {
+        if (n < 0) throw hearth::core::Error("negative: " + std::to_string(n));
+        return n;
+    }
 };
 
 struct Mode {};
