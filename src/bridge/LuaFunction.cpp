@@ -31,15 +31,9 @@ core::Values LuaFunction::call(const core::Value* args, std::size_t count) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, rt->traceback);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
     for (std::size_t i = 0; i < count; ++i) pushValue(L, *rt, args[i]);
-    if (lua_pcall(L, static_cast<int>(count), LUA_MULTRET, base + 1) != 0) {
-        std::string message = errorText(L, -1);
-        lua_settop(L, base);
-        throw core::Error(message);
-    }
-    const int n = lua_gettop(L) - base - 1;
+    const int n = callUnderHandler(L, base + 1, static_cast<int>(count), LUA_MULTRET);
     core::Values out;
-    out.reserve(n);
-    for (int i = 0; i < n; ++i) out.push_back(readValue(L, *rt, base + 2 + i));
+    readValues(L, *rt, base + 2, n, out);
     lua_settop(L, base);
     return out;
 }

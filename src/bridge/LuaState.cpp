@@ -141,7 +141,7 @@ std::optional<core::Values> LuaState::callFunction(std::string_view name, const 
     StackGuard guard(L, "callFunction");
     if (!lua_checkstack(L, 4)) throw core::Error("stack overflow");
     const int base = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, rt_->traceback);
+    pushTraceback(L, *rt_);
     if (!pushFunction(name)) {
         lua_settop(L, base);
         logMissing(name);
@@ -152,19 +152,13 @@ std::optional<core::Values> LuaState::callFunction(std::string_view name, const 
         throw core::Error("stack overflow");
     }
     for (const core::Value& v : args) pushValue(L, *rt_, v);
-    if (lua_pcall(L, static_cast<int>(args.size()), LUA_MULTRET, base + 1) != 0) {
-        std::string message = errorText(L, -1);
-        lua_settop(L, base);
-        throw core::Error(message);
-    }
-    const int n = lua_gettop(L) - base - 1;
+    const int n = callUnderHandler(L, base + 1, static_cast<int>(args.size()), LUA_MULTRET);
     if (n == 0) {
         lua_settop(L, base);
         return std::nullopt;
     }
     core::Values out;
-    out.reserve(n);
-    for (int i = 0; i < n; ++i) out.push_back(readValue(L, *rt_, base + 2 + i));
+    readValues(L, *rt_, base + 2, n, out);
     lua_settop(L, base);
     return out;
 }

@@ -36,6 +36,16 @@ inline core::Value readValue(lua_State* L, Runtime& rt, int index) {
     if (lua_type(L, index) == LUA_TNUMBER) return core::Value(lua_tonumber(L, index));
     return readValueSlow(L, rt, index);
 }
+// Appends the values at stack positions first..first+count-1 to `out`, numbers built in place.
+inline void readValues(lua_State* L, Runtime& rt, int first, int count, core::Values& out) {
+    out.reserve(out.size() + static_cast<std::size_t>(count));
+    for (int i = first; i < first + count; ++i) {
+        if (lua_type(L, i) == LUA_TNUMBER)
+            out.emplace_back(lua_tonumber(L, i));
+        else
+            out.push_back(readValueSlow(L, rt, i));
+    }
+}
 
 void pushInt64(lua_State* L, Runtime& rt, std::int64_t n);
 void pushUInt64(lua_State* L, Runtime& rt, std::uint64_t n);

@@ -40,17 +40,24 @@ std::string errorText(lua_State* L, int index) {
     return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
 }
 
-int protectedCall(lua_State* L, const Runtime& rt, int nargs, int nresults) {
-    const int base = lua_gettop(L) - nargs; // the function
-    lua_rawgeti(L, LUA_REGISTRYINDEX, rt.traceback);
-    lua_insert(L, base);
-    if (lua_pcall(L, nargs, nresults, base) != 0) {
+void pushTraceback(lua_State* L, const Runtime& rt) { lua_rawgeti(L, LUA_REGISTRYINDEX, rt.traceback); }
+
+int callUnderHandler(lua_State* L, int handler, int nargs, int nresults) {
+    if (lua_pcall(L, nargs, nresults, handler) != 0) {
         std::string message = errorText(L, -1);
-        lua_settop(L, base - 1);
+        lua_settop(L, handler - 1);
         throw core::Error(message);
     }
+    return lua_gettop(L) - handler;
+}
+
+int protectedCall(lua_State* L, const Runtime& rt, int nargs, int nresults) {
+    const int base = lua_gettop(L) - nargs; // the function
+    pushTraceback(L, rt);
+    lua_insert(L, base);
+    const int n = callUnderHandler(L, base, nargs, nresults);
     lua_remove(L, base);
-    return lua_gettop(L) - (base - 1);
+    return n;
 }
 
 namespace {

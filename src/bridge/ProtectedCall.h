@@ -17,9 +17,15 @@ class Runtime;
 // traceback, unless the text carries one already (an error rethrown from a handler that traced it).
 int tracebackHandler(lua_State* L);
 
-// Calls the function sitting below its `nargs` arguments at the top of the stack. On success the function and
-// arguments are replaced by the results (`nresults`, or all of them with LUA_MULTRET) and their number is
-// returned. On a Lua error the stack is restored to its height below the function and core::Error is thrown.
+// The one place where host code calls into scripts. The traceback handler (pushTraceback) sits at `handler`,
+// the function and its `nargs` arguments above it. Success: the results (`nresults`, or all of them with
+// LUA_MULTRET) are left above the handler and their number is returned. A Lua error cuts the stack back to
+// below the handler and throws core::Error with the Lua message and the traceback.
+int callUnderHandler(lua_State* L, int handler, int nargs, int nresults);
+void pushTraceback(lua_State* L, const Runtime& rt);
+
+// The same for a function already on the stack below its `nargs` arguments: on success the function and
+// arguments are replaced by the results; on a Lua error the stack is back to its height below the function.
 int protectedCall(lua_State* L, const Runtime& rt, int nargs, int nresults);
 
 // The error value at `index` as text, for errors that did not pass through the traceback handler.
