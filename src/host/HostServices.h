@@ -25,6 +25,10 @@ struct HostServices {
     static inline std::function<void(const std::string&)> log;
     static void Log(const std::string& message);
 
+    // Whether the user-interface event system's selected object carries a text input field; the widget layer
+    // installs the real question.
+    static inline std::function<bool()> selectedObjectIsInputField = [] { return false; };
+
     // Set when the script host's boot raised (a script bundle missing, an error in "Main.lua"): the app then
     // ends with status 1.
     static inline bool bootFailed = false;
