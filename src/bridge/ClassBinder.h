@@ -4,8 +4,8 @@
 // Each class gets, per state, a class table (a global named after the class, or a field of its module table:
 // Engine.SceneObject) holding the static members and the constructor (Class.New(...) or Class(...)), and a
 // proxy metatable for its instances. Both resolve a member name through the registry once, on first use, and
-// cache a C closure for it (upvalue: the MethodGroup or Property), so later lookups are plain table hits done
-// by a small Lua __index function; static methods are cached in the class table itself. Members of base
+// cache a C function bound to the MethodGroup or Property (MemberCalls.h), so later lookups are plain table
+// hits done by a small Lua __index function; static methods are cached in the class table itself. Members of base
 // classes reach through derived ones (the registry's lookups walk the bases). Unknown members raise
 // "'Class' has no member 'name'"; writing a read-only property or a constant raises "'Class.name' is
 // read-only". Enum classes become read-only tables of their numbers.

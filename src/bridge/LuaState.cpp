@@ -180,6 +180,11 @@ void LuaState::collectGarbage() {
     lua_gc(L_, LUA_GCCOLLECT, 0);
 }
 
+void LuaState::stepGarbage() {
+    requireOpen();
+    lua_gc(L_, LUA_GCSTEP, 0);
+}
+
 std::size_t LuaState::collectReleased() { return hub_->drain(); }
 
 std::size_t LuaState::liveReferences() const { return hub_->live(); }

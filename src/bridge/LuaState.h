@@ -62,6 +62,8 @@ public:
 
     // A full garbage-collection cycle.
     void collectGarbage();
+    // One incremental collection step (the per-frame release of objects scripts no longer reference).
+    void stepGarbage();
     // Releases the registry references whose handles were dropped off the main thread; returns how many.
     std::size_t collectReleased();
     // Function and table handles alive (including ones released but not yet collected).

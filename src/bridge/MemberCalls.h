@@ -1,8 +1,9 @@
 #pragma once
-// The C closures that scripts call for the members of registered classes. Each carries what it needs as
-// upvalues (the MethodGroup or Property, the runtime), so a call does no string lookup: read the arguments into
-// an ArgBuffer, let the registry choose the overload, invoke, push the result. Host errors become Lua errors
-// through guarded().
+// The C functions that scripts call for the members of registered classes. Each finds its MemberBinding (the
+// MethodGroup or Property, the runtime) through a member slot, so a call does no string lookup: read the
+// arguments into an ArgBuffer, let the registry choose the overload, invoke, push the result. Members whose
+// parameters and result are all numbers (Method::numberInvoke) skip the values altogether when every
+// parameter got a number. Host errors become Lua errors through guarded().
 #include <lua.hpp>
 
 #include "core/TypeRegistry.h"
@@ -11,9 +12,9 @@ namespace hearth::bridge {
 
 class Runtime;
 
-// obj:Method(...): upvalues MethodGroup*, Runtime*.
+// obj:Method(...).
 void pushMethodClosure(lua_State* L, Runtime& rt, const core::MethodGroup& group);
-// Class.Static(...) and constructors: upvalues MethodGroup*, Runtime*, the class table (a call made with ':'
+// Class.Static(...) and constructors (the class table at `classTableIndex`: a call made with ':'
 // passes the class table first; it is skipped).
 void pushStaticClosure(lua_State* L, Runtime& rt, const core::MethodGroup& group, int classTableIndex);
 // Class(...): the __call of a class table, constructing through `group`.
