@@ -101,9 +101,10 @@ int runGame(const RunOptions& o) {
     const auto framePeriod = std::chrono::duration<double>(1.0 / fps);
     auto last = std::chrono::steady_clock::now();
     long frames = 0;
-    while (!engine.quitRequested()) {
-        if (o.frames && frames >= *o.frames) break;
-        if (o.seconds && engine::Time::time >= *o.seconds) break;
+    auto limitReached = [&] {
+        return (o.frames && frames >= *o.frames) || (o.seconds && engine::Time::time >= *o.seconds);
+    };
+    while (!engine.quitRequested() && !limitReached()) {
         double dt;
         if (simulated) {
             dt = *o.dt;
@@ -115,7 +116,8 @@ int runGame(const RunOptions& o) {
         }
         engine.tick(dt);
         ++frames;
-        if (!simulated) std::this_thread::sleep_until(last + framePeriod);
+        // Real time: wait for the next frame's moment, unless this frame was the last.
+        if (!simulated && !engine.quitRequested() && !limitReached()) std::this_thread::sleep_until(last + framePeriod);
     }
     return engine.quitRequested() ? engine.exitCode() : 0;
 }
