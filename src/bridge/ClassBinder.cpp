@@ -255,6 +255,11 @@ void createClassTable(lua_State* L, Runtime& rt, ClassData& d) {
     const core::ClassInfo& info = *d.info;
     lua_newtable(L);
     const int table = lua_gettop(L);
+    // The class table names its class, so a host type handed back by scripts ("ClassType" answers) can be
+    // told apart from any other table.
+    lua_pushliteral(L, "__fullname");
+    lua_pushstring(L, info.fullName().c_str());
+    lua_rawset(L, table);
     lua_createtable(L, 0, 4);
     const int meta = table + 1;
 
