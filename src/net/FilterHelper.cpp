@@ -150,7 +150,9 @@ bool FilterHelper::IsStFilterPlain(std::string& input, bool isReplace) const {
 
 bool FilterHelper::IsStFilter(std::string& input, bool isReplace) {
     if (input.empty()) return false;
-    std::vector<std::uint32_t> candidates;
+    // Kept between calls, so that a call allocates nothing once the list is indexed.
+    thread_local std::vector<std::uint32_t> candidates;
+    candidates.clear();
     Index().Candidates(input, candidates);
     if (!alwaysChecked_.empty()) {
         const std::size_t found = candidates.size();
