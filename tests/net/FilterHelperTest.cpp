@@ -181,8 +181,11 @@ TEST_F(FilterHelperTest, ReplacingTheListRebuildsTheIndex) {
 // The indexed filter against the word-by-word loop over the whole list, on random lists and inputs over a
 // small alphabet (so words overlap, nest, repeat and hold "*", and masking creates new matches).
 TEST_F(FilterHelperTest, IndexedAnswersEqualTheFullLoop) {
-    const std::vector<std::string> alphabet = {"a", "b", "*", "\xE0\xB8\x81" /* ก */, "c"};
-    std::mt19937 random(2024);
+    for (const bool brokenUtf8 : {false, true}) {
+    // With broken UTF-8, words and texts also hold a lone continuation byte, so words may start on one.
+    std::vector<std::string> alphabet = {"a", "b", "*", "\xE0\xB8\x81" /* ก */, "c"};
+    if (brokenUtf8) alphabet.push_back("\x81");
+    std::mt19937 random(brokenUtf8 ? 77 : 2024);
     auto randomText = [&](std::size_t maxLen) {
         std::string s;
         const std::size_t n = random() % (maxLen + 1);
@@ -194,7 +197,8 @@ TEST_F(FilterHelperTest, IndexedAnswersEqualTheFullLoop) {
         std::vector<std::string> words;
         const std::size_t count = 1 + random() % 25;
         for (std::size_t i = 0; i < count; ++i) {
-            std::string w = randomText(5);
+            // Mostly short words (they overlap most), some long enough for every key length of the index.
+            std::string w = randomText(random() % 4 == 0 ? 9 : 4);
             if (w.empty() && random() % 4 != 0) w = "a"; // empty words, but rarely
             words.push_back(w);
         }
@@ -225,4 +229,5 @@ TEST_F(FilterHelperTest, IndexedAnswersEqualTheFullLoop) {
     }
     EXPECT_EQ(compared, 300 * 60 * 2);
     EXPECT_GT(hits, compared / 10); // the lists and inputs are not trivially disjoint
+    }
 }
