@@ -8,8 +8,8 @@
 // can match: those that occur in the input (found in one pass by FilterWordIndex), every word holding "*"
 // (masking inserts "**", which may complete such a word), and every empty word (which the loop rejects). A
 // word outside those cannot occur in the input nor in any masking of it, so the answers are the same. The
-// index is built on the first IsStFilter call after the list was loaded or replaced: about 1 MB and a few
-// milliseconds for 10,000 words (see the benchmark).
+// index is built on the first IsStFilter call after the list was loaded or replaced: for 10,000 words about
+// 1.6 MB and 10 ms on a desktop core (bench/data/FilterBench.cpp measures both).
 #include <memory>
 #include <string>
 #include <vector>
