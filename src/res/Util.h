@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Value.h"
@@ -100,6 +101,25 @@ public:
     // ---- scripts and forwards ----
     static std::optional<core::Values> CallMethod(const std::string& module, const std::string& func, const core::Values& args);
     static std::map<std::string, std::string> GetDictionary(const std::string& key, const std::string& value);
+
+    // ---- forwards to the network and data services ----
+    // Defined (and registered for scripts onto this class) by the net library, which sits above this one and
+    // owns the encrypted file store (net/XXTeaFile.cpp) and the text filter (net/FilterHelper.cpp).
+    static std::string LoadFileByXXTea(const std::string& path);
+    static void SaveFileByXXTea(const std::string& path, const std::string& content);
+    static bool IsStFilter(const std::string& input);
+
+    // ---- helpers the operations share with the services above (not script members) ----
+    // The file system's wildcard test of a file name: "*" any run of characters, "?" exactly one.
+    static bool WildcardMatch(const std::string& pattern, const std::string& name);
+    // Decimal texts as the conversions read them (surrounding white space allowed); core::Error naming `what`
+    // when the text is not a number or does not fit.
+    static std::int32_t ParseInt(const std::string& text, const char* what);
+    static float ParseFloat(const std::string& text, const char* what);
+    // The nearest 32-bit integer, ties to even; core::Error naming `what` when out of range.
+    static std::int32_t RoundToInt(double d, const char* what);
+    // Bytes read as UTF-8 text: valid input unchanged, each byte that starts no valid character as U+FFFD.
+    static std::string ToValidUtf8(std::string_view bytes);
 };
 
 } // namespace hearth::res
