@@ -12,10 +12,14 @@
 #include "engine/SceneObject.h"
 #include "engine/Settings.h"
 #include "host/HostServices.h"
+#include "net/XXTeaFile.h"
 
 namespace hearth::app {
 
-void wireServices(engine::Engine& engine) {}
+void wireServices(engine::Engine& engine) {
+    // The encrypted file store's key is a build setting; without one, saving and loading fail clearly.
+    net::XXTeaFile::SetKey(engine::Settings::getString("xxtea_key", ""));
+}
 
 bool bootScene() {
     using namespace engine;

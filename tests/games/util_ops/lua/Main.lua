@@ -18,7 +18,7 @@ check(near(Util.RandF(0, 1), 0.92) and near(Util.RandF(0, 1), 0.524) and near(Ut
 Util.SetRandSeed(1)
 Util.Rand(0, 10); Util.Rand(0, 10)
 check(Util.Rand(1, 7) == 4, "negative draw reads as its absolute remainder")
-check(Util.Curl_rand == nil, "Curl_rand stays host-only")
+check(not pcall(function() return Util.Curl_rand end), "Curl_rand stays host-only")
 local seq = Util.GetRandomSequence(5, 5)
 local seen = {}
 for _, v in ipairs(seq) do seen[v] = true end
