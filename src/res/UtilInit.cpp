@@ -100,6 +100,7 @@ const core::Registration registration([](core::TypeRegistry& r) {
     // The script host boots the utility service and logs through it.
     host::HostServices::initUtility = &Util::Init;
     host::HostServices::log = &Util::Log;
+    host::HostServices::logError = &Util::LogError;
 });
 } // namespace
 
