@@ -13,6 +13,20 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-websockets python3-cryptography
 )
+# Hyperscan runs only on x86-64; the text filter's benchmark compares against it there and goes without it
+# elsewhere (the shell itself never links it).
+if [ "$(uname -m)" = x86_64 ]; then
+  packages+=(libhyperscan-dev)
+fi
+
+# Optional sets: --bench adds what the benchmarks compare against, --fuzz the fuzzing toolchain.
+for arg in "$@"; do
+  case "$arg" in
+    --bench) packages+=(love hyperfine) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "deps: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -41,6 +41,9 @@ struct ParamType {
 // Calls a method: self is null for static methods and constructors; the result goes to `out`.
 using InvokeFn = void (*)(const Method& m, Object* self, const Value* args, std::size_t count, Value& out);
 using GetFn = void (*)(const Property& p, Object* self, Value& out);
+// The same call for members whose parameters are all numbers and whose result is a number a double holds
+// exactly (or nothing): plain doubles in and out, converted exactly as the value path converts them.
+using NumberInvokeFn = double (*)(const Method& m, Object* self, const double* args);
 using SetFn = void (*)(const Property& p, Object* self, const Value& value);
 
 struct Method {
@@ -51,6 +54,10 @@ struct Method {
     std::size_t minArgs = 0;
     bool variadic = false; // takes any number of further arguments (raw methods)
     InvokeFn invoke = nullptr;
+    // Set by the builder for all-number signatures (null otherwise): a shortcut the script bridge takes so
+    // that hot numeric calls skip building values. `numberVoid`: the member returns nothing.
+    NumberInvokeFn numberInvoke = nullptr;
+    bool numberVoid = false;
     alignas(std::max_align_t) unsigned char target[32] = {}; // the bound function, stored by the builder
 
     // "Class.Method" for error messages.

@@ -305,4 +305,20 @@ void Bundle::unloadAll(bool unloadAllLoadedObjects) {
 
 std::vector<std::shared_ptr<Bundle>> Bundle::openBundles() { return openList(); }
 
+std::size_t Bundle::unloadUnusedAssets() {
+    std::size_t released = 0;
+    for (auto& b : openList()) {
+        for (auto it = b->loaded_.begin(); it != b->loaded_.end();) {
+            if (it->second.use_count() == 1) {
+                it->second->unload();
+                it = b->loaded_.erase(it);
+                ++released;
+            } else {
+                ++it;
+            }
+        }
+    }
+    return released;
+}
+
 } // namespace hearth::engine

@@ -67,6 +67,10 @@ public:
     static std::shared_ptr<BundleRequest> openAsync(const std::string& path);
     // Unloads every open bundle (at shutdown, and between tests).
     static void unloadAll(bool unloadAllLoadedObjects);
+    // Releases every loaded asset of the open bundles that nothing but the bundle's own cache owns (weak
+    // references, such as scripts' handles, do not keep an asset); returns how many. The next load of such a
+    // name reads it again.
+    static std::size_t unloadUnusedAssets();
     // The bundles that are open now, in the order they were opened.
     static std::vector<std::shared_ptr<Bundle>> openBundles();
 

@@ -12,3 +12,14 @@ void HostServices::Log(const std::string& message) {
 }
 
 } // namespace hearth::host
+
+namespace hearth::host {
+
+void HostServices::LogError(const std::string& message) {
+    if (logError)
+        logError(message);
+    else
+        core::Log::error(message);
+}
+
+} // namespace hearth::host

@@ -11,6 +11,7 @@
 
 #include "core/Value.h"
 #include "engine/Behaviour.h"
+#include "host/LuaLoader.h"
 
 struct lua_State;
 
@@ -20,7 +21,6 @@ class LuaState;
 
 namespace hearth::host {
 
-class LuaLoader;
 class LuaLooper;
 
 class LuaManager : public engine::Behaviour {

@@ -9,15 +9,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Value.h"
 
-namespace hearth::engine {
-class SceneObject;
-class Transform;
-class Component;
-} // namespace hearth::engine
+#include "engine/SceneObject.h"
 
 namespace hearth::res {
 
@@ -100,6 +97,50 @@ public:
     // ---- scripts and forwards ----
     static std::optional<core::Values> CallMethod(const std::string& module, const std::string& func, const core::Values& args);
     static std::map<std::string, std::string> GetDictionary(const std::string& key, const std::string& value);
+
+    // ---- the scene tree ----
+    static engine::EngineObject* Instantiate(engine::EngineObject* original, engine::Transform* parent);
+    // Destroys every child object of `go`, from the last child to the first.
+    static void ClearChild(engine::Transform* go);
+    // The descendant at the slash-separated path under `go` (a scene object or a transform), or none.
+    static engine::SceneObject* Child(const core::Value& go, const std::string& subnode);
+    // The same lookup under `go`'s parent.
+    static engine::SceneObject* Peer(const core::Value& go, const std::string& subnode);
+    // The T component of the descendant at `subnode` (host code; not a script member).
+    template <class T> static T* Get(const core::Value& go, const std::string& subnode) {
+        engine::SceneObject* child = Child(go, subnode);
+        return child ? child->template GetComponent<T>() : nullptr;
+    }
+    // Destroys every T on the object, adds a new one and returns it (host code; not a script member).
+    template <class T> static T* Add(const core::Value& go) {
+        engine::SceneObject* object = sceneObjectOf(go);
+        if (!object) return nullptr;
+        for (T* old : object->template GetComponents<T>()) destroyNow(old);
+        return object->template AddComponent<T>();
+    }
+    // A full collection of the script state, then the release of every asset nothing references any more.
+    static void ClearMemory();
+
+    // ---- forwards to the network and data services ----
+    // Defined (and registered for scripts onto this class) by the net library, which sits above this one and
+    // owns the encrypted file store (net/XXTeaFile.cpp) and the text filter (net/FilterHelper.cpp).
+    static std::string LoadFileByXXTea(const std::string& path);
+    static void SaveFileByXXTea(const std::string& path, const std::string& content);
+    static bool IsStFilter(const std::string& input);
+
+    // ---- helpers the operations share with the services above (not script members) ----
+    static engine::SceneObject* sceneObjectOf(const core::Value& go);
+    static void destroyNow(engine::Component* component);
+    // The file system's wildcard test of a file name: "*" any run of characters, "?" exactly one.
+    static bool WildcardMatch(const std::string& pattern, const std::string& name);
+    // Decimal texts as the conversions read them (surrounding white space allowed); core::Error naming `what`
+    // when the text is not a number or does not fit.
+    static std::int32_t ParseInt(const std::string& text, const char* what);
+    static float ParseFloat(const std::string& text, const char* what);
+    // The nearest 32-bit integer, ties to even; core::Error naming `what` when out of range.
+    static std::int32_t RoundToInt(double d, const char* what);
+    // Bytes read as UTF-8 text: valid input unchanged, each byte that starts no valid character as U+FFFD.
+    static std::string ToValidUtf8(std::string_view bytes);
 };
 
 } // namespace hearth::res
