@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/TypeRegistry.h"
 #include "engine/Application.h"
+#include "engine/Asset.h"
 #include "engine/Bundle.h"
 #include "engine/Engine.h"
 #include "engine/Package.h"
@@ -12,13 +13,21 @@
 #include "engine/SceneObject.h"
 #include "engine/Settings.h"
 #include "host/HostServices.h"
+#include "net/TextAssetSource.h"
 #include "net/XXTeaFile.h"
+#include "res/ResourceManager.h"
 
 namespace hearth::app {
 
 void wireServices(engine::Engine& engine) {
     // The encrypted file store's key is a build setting; without one, saving and loading fail clearly.
     net::XXTeaFile::SetKey(engine::Settings::getString("xxtea_key", ""));
+    // The configuration tables and the text filter read their text assets through the asset bundle service.
+    net::TextAssetSource::read = [](const std::string& bundle, const std::string& name) -> std::optional<std::string> {
+        auto asset = res::ResourceManager::LoadAsset<engine::TextAsset>(bundle, name);
+        if (!asset) return std::nullopt;
+        return asset->text();
+    };
 }
 
 bool bootScene() {
