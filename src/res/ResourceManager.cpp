@@ -74,7 +74,7 @@ ResourceManager::BundlePtr ResourceManager::LoadBundle(const std::string& bundle
 
 ResourceManager::AssetPtr ResourceManager::LoadAsset(const std::string& bundleName, const std::string& assetName) {
     State& s = State::instance();
-    if (auto hit = s.asset(s.assetKey(bundleName, assetName))) return *hit;
+    if (const State::AssetEntry* hit = s.asset(s.assetKey(bundleName, assetName))) return hit->asset;
     const std::string key = s.assetKey(bundleName, assetName); // its own copy: the loads below reuse the buffer
 
     BundlePtr bundle = LoadBundle(bundleName);
@@ -111,8 +111,9 @@ void ResourceManager::UnloadBundle(const std::string& name) {
     BundlePtr bundle = std::move(it->second);
     s.bundles.erase(it);
     // An empty entry (a failed open) has nothing to close. Asset entries of the bundle stay; they are stale
-    // now and load again from a fresh open when asked for.
+    // now, let go of their unloaded assets, and load again from a fresh open when asked for.
     if (bundle && bundle->isOpen()) bundle->unload(true);
+    if (bundle) s.releaseAssetsOf(bundle.get());
 }
 
 void ResourceManager::UnloadAsset(core::Object* object) {

@@ -7,7 +7,8 @@
 //   - bundles, keyed by the bundle name as the caller passed it (so "Foo" and "foo" are two entries that open
 //     the same file, foo.bundle); a failed open is remembered as an empty entry until UnloadBundle;
 //   - assets, keyed "<bundle name>/<asset name>" with both parts as passed (the engine is always asked for the
-//     lower-cased asset name); a load that found nothing is remembered as an empty entry for good.
+//     lower-cased asset name); a load that found nothing is remembered as an empty entry for good. The cache
+//     owns its assets, so releasing the assets nothing owns (Util.ClearMemory) leaves them loaded.
 // The asynchronous asset loader lower-cases the bundle name before anything else; every other operation uses
 // names unchanged. Scripts that pass lower-case names everywhere see one consistent cache.
 //

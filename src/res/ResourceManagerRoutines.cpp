@@ -83,8 +83,8 @@ engine::Routine ResourceManager::LoadAssetsCo(std::string bundleName, std::vecto
     list.reserve(assetNameList.size());
     for (const std::string& assetName : assetNameList) {
         const std::string key = bundleName + "/" + assetName;
-        if (auto hit = s.asset(key)) {
-            list.push_back(State::listEntry(*hit));
+        if (const State::AssetEntry* hit = s.asset(key)) {
+            list.push_back(State::listEntry(hit->asset));
             continue;
         }
         if (!s.bundle(bundleName)) {

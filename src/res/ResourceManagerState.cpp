@@ -47,18 +47,17 @@ const std::string& ResourceManagerState::assetKey(const std::string& bundleName,
     return keyBuffer_;
 }
 
-std::optional<ResourceManagerState::AssetPtr> ResourceManagerState::asset(const std::string& key) const {
+const ResourceManagerState::AssetEntry* ResourceManagerState::asset(const std::string& key) const {
     auto it = assets.find(key);
-    if (it == assets.end()) return std::nullopt;
+    if (it == assets.end()) return nullptr;
     const AssetEntry& entry = it->second;
-    if (!entry.held) return AssetPtr();
+    if (!entry.held) return &entry;
     // An asset of a closed bundle is never handed out as live: once its bundle is gone or closed, or the
     // asset itself was unloaded, the entry is stale and the caller loads the asset again.
-    AssetPtr asset = entry.asset.lock();
-    if (!asset || asset->destroyed()) return std::nullopt;
-    BundlePtr from = entry.from.lock();
-    if (!from || !from->isOpen()) return std::nullopt;
-    return asset;
+    if (!entry.asset || entry.asset->destroyed()) return nullptr;
+    const BundlePtr from = entry.from.lock();
+    if (!from || !from->isOpen()) return nullptr;
+    return &entry;
 }
 
 void ResourceManagerState::storeAsset(const std::string& key, const AssetPtr& asset, const BundlePtr& from) {
@@ -69,6 +68,14 @@ void ResourceManagerState::storeAsset(const std::string& key, const AssetPtr& as
         entry.held = true;
     }
     assets.insert_or_assign(key, std::move(entry));
+}
+
+void ResourceManagerState::releaseAssetsOf(const engine::Bundle* bundle) {
+    for (auto& [key, entry] : assets) {
+        if (!entry.held || !entry.asset) continue;
+        const BundlePtr from = entry.from.lock();
+        if (!from || from.get() == bundle) entry.asset.reset();
+    }
 }
 
 std::optional<std::vector<std::string>> ResourceManagerState::findCycle(const std::string& root) {

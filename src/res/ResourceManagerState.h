@@ -24,10 +24,11 @@ public:
     using BundlePtr = ResourceManager::BundlePtr;
     using AssetPtr = ResourceManager::AssetPtr;
 
-    // An asset cache entry. Assets belong to the engine (their bundle keeps them), so the cache holds them
-    // weakly, together with the bundle they came from: an entry whose asset or bundle is gone is stale.
+    // An asset cache entry. The cache keeps its assets for the life of the process, so it owns them (a pass
+    // that releases the assets nothing owns leaves them alone); the bundle they came from is only watched. An
+    // entry whose asset was unloaded, or whose bundle is closed, is stale.
     struct AssetEntry {
-        std::weak_ptr<engine::Asset> asset;
+        AssetPtr asset;
         std::weak_ptr<engine::Bundle> from;
         bool held = false; // false: a remembered empty result
     };
@@ -53,11 +54,13 @@ public:
     // "<bundle>/<asset>" in a buffer reused between calls, so a cache hit allocates nothing. Valid until the
     // next call.
     const std::string& assetKey(const std::string& bundleName, const std::string& assetName);
-    // The asset cache entry: the asset, or null for a remembered empty result; nothing when there is no
-    // usable entry (none, or a stale one: its asset or its bundle is gone).
-    std::optional<AssetPtr> asset(const std::string& key) const;
+    // The usable asset cache entry (its asset, or null for a remembered empty result), or null when there
+    // is none: no entry, or a stale one (its asset unloaded, or its bundle gone or closed).
+    const AssetEntry* asset(const std::string& key) const;
     // Remembers `asset` (null: an empty result) loaded from `from` under `key`.
     void storeAsset(const std::string& key, const AssetPtr& asset, const BundlePtr& from);
+    // Lets go of the assets that came from `bundle`, now closed: their entries stay, stale.
+    void releaseAssetsOf(const engine::Bundle* bundle);
 
     // Follows the dependencies from `root` as the loaders would (cached bundles are not followed) and returns
     // the first cycle met, as the names along it with the first repeated at the end ("a", "b", "a").

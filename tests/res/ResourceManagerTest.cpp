@@ -213,10 +213,14 @@ TEST_F(ResourceManagerTest, UnloadBundleClosesItsAssetsAndNeverHandsThemOutAgain
     EXPECT_FALSE(font->destroyed());                         // ... and dependencies stay open
     EXPECT_TRUE(ResourceManager::hasBundleEntry("common"));
 
+    std::weak_ptr<Asset> released = title;
+    title.reset();
+    EXPECT_TRUE(released.expired()); // the stale entry holds no unloaded asset
+
     // The stale entry loads again, from the bundle opened afresh: a live asset, never the closed one.
     auto again = ResourceManager::LoadAsset("ui", "title");
     ASSERT_TRUE(again);
-    EXPECT_NE(again, title);
+    EXPECT_NE(again.get(), script.asObject());
     EXPECT_FALSE(again->destroyed());
     EXPECT_EQ(textOf(again), "ui:title");
     EXPECT_EQ(ResourceManager::LoadAsset("ui", "title"), again);
@@ -224,6 +228,18 @@ TEST_F(ResourceManagerTest, UnloadBundleClosesItsAssetsAndNeverHandsThemOutAgain
     const std::size_t entries = ResourceManager::bundleEntryCount();
     ResourceManager::UnloadBundle("never-loaded");
     EXPECT_EQ(ResourceManager::bundleEntryCount(), entries);
+}
+
+TEST_F(ResourceManagerTest, ReleasingUnusedAssetsLeavesTheCachedOnes) {
+    manifest({{"ui", {}}});
+    texts("ui", {"title", "loose"});
+    auto bundle = ResourceManager::LoadBundle("ui");
+    core::Value title(ResourceManager::LoadAsset("ui", "title")); // a script's handle is weak
+    core::Value loose(bundle->loadAsset("loose"));                // loaded past the service
+    engine::Bundle::unloadUnusedAssets();                         // what Util.ClearMemory runs
+    EXPECT_FALSE(title.isNilOrMissing()); // the cache keeps its assets
+    EXPECT_TRUE(loose.isNilOrMissing());
+    EXPECT_EQ(ResourceManager::LoadAsset("ui", "title").get(), title.asObject());
 }
 
 TEST_F(ResourceManagerTest, ABundleClosedBehindTheCachesBackIsOpenedAgain) {
