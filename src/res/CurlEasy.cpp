@@ -52,6 +52,8 @@ CurlEasy::CurlEasy(const HttpTransportSettings& settings) {
         set(curl_, CURLOPT_HEADERDATA, this);
         set(curl_, CURLOPT_WRITEFUNCTION, &CurlEasy::onWrite);
         set(curl_, CURLOPT_WRITEDATA, this);
+        set(curl_, CURLOPT_PREREQFUNCTION, &CurlEasy::onConnected);
+        set(curl_, CURLOPT_PREREQDATA, this);
         setConnectTimeout(settings.connectTimeout);
     } catch (...) {
         curl_easy_cleanup(curl_);
@@ -68,13 +70,6 @@ void CurlEasy::setUrl(const std::string& url) { set(curl_, CURLOPT_URL, url.c_st
 void CurlEasy::setConnectTimeout(std::chrono::milliseconds t) { set(curl_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.count())); }
 
 void CurlEasy::setTimeout(std::chrono::milliseconds t) { set(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(t.count())); }
-
-void CurlEasy::setStallTimeout(std::chrono::milliseconds t) {
-    // libcurl counts the low-speed time in whole seconds; a stall shorter than one still waits one.
-    const long seconds = std::max<long>(1, static_cast<long>((t.count() + 999) / 1000));
-    set(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    set(curl_, CURLOPT_LOW_SPEED_TIME, seconds);
-}
 
 void CurlEasy::setCap(std::size_t cap) {
     cap_ = cap;
@@ -95,6 +90,11 @@ std::size_t CurlEasy::onHeader(char* data, std::size_t size, std::size_t count, 
         easy->reason_ = std::move(reason);
     }
     return size * count;
+}
+
+int CurlEasy::onConnected(void* self, char*, char*, int, int) {
+    static_cast<CurlEasy*>(self)->connected_ = true;
+    return CURL_PREREQFUNC_OK;
 }
 
 std::size_t CurlEasy::onWrite(char* data, std::size_t size, std::size_t count, void* self) {
@@ -142,11 +142,7 @@ HttpState CurlEasy::stateFor(CURLcode code) const {
     switch (code) {
     case CURLE_OK: return HttpState::Finished;
     case CURLE_ABORTED_BY_CALLBACK: return HttpState::Aborted;
-    case CURLE_OPERATION_TIMEDOUT: {
-        curl_off_t connected = 0;
-        curl_easy_getinfo(curl_, CURLINFO_CONNECT_TIME_T, &connected);
-        return connected > 0 ? HttpState::TimedOut : HttpState::ConnectionTimedOut;
-    }
+    case CURLE_OPERATION_TIMEDOUT: return connected_ ? HttpState::TimedOut : HttpState::ConnectionTimedOut;
     default: return HttpState::Error;
     }
 }

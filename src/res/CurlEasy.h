@@ -35,8 +35,6 @@ public:
     void setConnectTimeout(std::chrono::milliseconds t);
     // The whole transfer, connect included; zero: none.
     void setTimeout(std::chrono::milliseconds t);
-    // Ends a transfer that receives nothing for `t` (downloads, which may take long but must not hang).
-    void setStallTimeout(std::chrono::milliseconds t);
     // Answer bytes beyond `cap` end the transfer with an error saying so; zero: no cap.
     void setCap(std::size_t cap);
     // Where answer bytes go; without a sink they are kept and taken with takeBody().
@@ -64,6 +62,7 @@ public:
 private:
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* self);
+    static int onConnected(void* self, char*, char*, int, int);
 
     CURL* curl_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
@@ -72,6 +71,7 @@ private:
     std::size_t cap_ = 0;
     std::size_t received_ = 0;
     bool capExceeded_ = false;
+    bool connected_ = false; // a connection was made or reused: a time-out now is the request's, not the connect's
     long status_ = 0;
     std::string reason_;
 };

@@ -73,8 +73,25 @@ struct ProgressContext {
     CURL* curl = nullptr;
     const std::atomic<bool>* cancelled = nullptr;
     const DownloadClient::ProgressHandler* handler = nullptr;
+    std::chrono::milliseconds stallTimeout{0};
     std::int64_t lastReceived = -2;
     std::int64_t lastTotal = -2;
+    // libcurl calls the progress function about once a second even when nothing arrives, which is what
+    // the stall check needs (its own low-speed limit averages over several seconds).
+    std::chrono::steady_clock::time_point lastArrival = std::chrono::steady_clock::now();
+    std::int64_t arrived = 0;
+    bool stalled = false;
+
+    bool stalledNow(std::int64_t received) {
+        const auto now = std::chrono::steady_clock::now();
+        if (received != arrived) {
+            arrived = received;
+            lastArrival = now;
+            return false;
+        }
+        stalled = now - lastArrival > stallTimeout;
+        return stalled;
+    }
 
     void report(std::int64_t received, std::int64_t total) {
         if (received == lastReceived && total == lastTotal) return;
@@ -96,7 +113,7 @@ struct ProgressContext {
 
 int onProgress(void* data, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
     auto* ctx = static_cast<ProgressContext*>(data);
-    if (*ctx->cancelled) return 1;
+    if (*ctx->cancelled || ctx->stalledNow(received)) return 1;
     ctx->report(received, ctx->announced());
     return 0;
 }
@@ -182,7 +199,6 @@ DownloadClient::Outcome DownloadClient::transfer(const std::string& url, const s
         CurlEasy easy(settings_);
         CURL* curl = easy.handle();
         easy.setUrl(url);
-        easy.setStallTimeout(settings_.downloadStallTimeout);
         easy.setSink([&](const char* data, std::size_t size) {
             while (size > 0) {
                 const ssize_t n = ::write(fd, data, size);
@@ -196,7 +212,7 @@ DownloadClient::Outcome DownloadClient::transfer(const std::string& url, const s
             }
             return true;
         });
-        ProgressContext progress{curl, &cancelled_, &onProgressHandler};
+        ProgressContext progress{curl, &cancelled_, &onProgressHandler, settings_.downloadStallTimeout};
         // An error status is a failed transfer, not a file holding the error page.
         curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
         curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
@@ -211,6 +227,9 @@ DownloadClient::Outcome DownloadClient::transfer(const std::string& url, const s
             if (::fsync(fd) != 0) outcome.error = systemError("cannot flush", file, errno);
         } else if (code == CURLE_ABORTED_BY_CALLBACK && cancelled_) {
             outcome.cancelled = true;
+        } else if (code == CURLE_ABORTED_BY_CALLBACK && progress.stalled) {
+            outcome.error = "the transfer stalled: nothing arrived for " +
+                            std::to_string(settings_.downloadStallTimeout.count()) + " ms";
         } else if (code == CURLE_WRITE_ERROR && !writeError.empty()) {
             outcome.error = writeError;
         } else {

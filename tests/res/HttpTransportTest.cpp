@@ -314,6 +314,10 @@ TEST_F(HttpTransportTest, AStalledAnswerEndsInTimedOutAndAConnectThatNeverComple
     });
     HttpResponse slow = get(peer_.url("/slow?delay=5"));
     EXPECT_EQ(slow.state, HttpState::TimedOut) << slow.error;
+    // Also on a kept connection, where no connect happens at all.
+    EXPECT_EQ(get(peer_.url("/small")).body, "ok");
+    HttpResponse slowAgain = get(peer_.url("/slow?delay=5"));
+    EXPECT_EQ(slowAgain.state, HttpState::TimedOut) << slowAgain.error;
     HttpResponse stalled = get(peer_.url("/cut?size=1000&send=10&hold=5"));
     EXPECT_EQ(stalled.state, HttpState::TimedOut) << stalled.error;
 
