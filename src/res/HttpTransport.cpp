@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/Error.h"
+#include "core/Log.h"
 #include "res/CurlEasy.h"
 #include "res/CurlTransport.h"
 #include "res/HttpTransportNull.h"
@@ -84,11 +85,60 @@ std::string HttpTransport::redactUrl(std::string_view url) {
     return out.empty() ? "(malformed address)" : out;
 }
 
-HttpRequestId HttpTransport::fetchBytes(std::string url, HttpCompletion done) {
+std::optional<HttpTransport::PictureSize> HttpTransport::pictureSize(std::string_view b) {
+    auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[i])); };
+    auto be16 = [&](std::size_t i) { return byte(i) << 8 | byte(i + 1); };
+    auto be32 = [&](std::size_t i) { return be16(i) << 16 | be16(i + 2); };
+    // PNG: the signature, then the IHDR chunk (length, type, width, height).
+    if (b.size() >= 24 && b.substr(0, 8) == "\x89PNG\r\n\x1a\n") {
+        if (b.substr(12, 4) != "IHDR") return std::nullopt;
+        return PictureSize{be32(16), be32(20)};
+    }
+    // JPEG: segments after the start marker until a start-of-frame, which holds height and width.
+    if (b.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return std::nullopt;
+    std::size_t i = 2;
+    while (i + 1 < b.size()) {
+        if (byte(i) != 0xFF) return std::nullopt;
+        const std::uint32_t marker = byte(i + 1);
+        if (marker == 0xFF) { // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // markers without a length
+            i += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA || i + 4 > b.size()) return std::nullopt; // no frame header before the data
+        const std::uint32_t length = be16(i + 2);
+        if (length < 2) return std::nullopt;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7 || i + 9 > b.size()) return std::nullopt;
+            return PictureSize{be16(i + 7), be16(i + 5)};
+        }
+        i += 2 + length;
+    }
+    return std::nullopt;
+}
+
+HttpRequestId HttpTransport::fetchPicture(std::string url, HttpCompletion done) {
     HttpRequest request;
-    request.url = std::move(url);
+    request.url = url;
     request.maxBodyBytes = settings().maxImageBytes;
-    return send(std::move(request), std::move(done));
+    return send(std::move(request), [url = std::move(url), done = std::move(done)](HttpResponse& r) {
+        if (r.succeeded()) {
+            if (auto size = pictureSize(r.body); size && (size->width > kMaxPictureSide || size->height > kMaxPictureSide)) {
+                r.state = HttpState::Error;
+                r.error = "the picture declares " + std::to_string(size->width) + "x" + std::to_string(size->height) +
+                          " pixels, more than " + std::to_string(kMaxPictureSide) + " on a side";
+                r.body.clear();
+                r.status = 0;
+                r.statusMessage.clear();
+                core::Log::warning("HTTP request to " + redactUrl(url) + " refused: " + r.error);
+            }
+        }
+        if (done) done(r);
+    });
 }
 
 HttpRequestId HttpTransport::uploadForm(std::string url, std::vector<HttpFormPart> parts, HttpCompletion done) {

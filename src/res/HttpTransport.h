@@ -82,8 +82,18 @@ public:
     // Requests started whose completion has not run yet.
     virtual std::size_t pending() const = 0;
 
-    // A picture's bytes: a GET whose answer is capped by http_max_image_bytes in place of the body cap.
-    HttpRequestId fetchBytes(std::string url, HttpCompletion done);
+    // A picture's bytes: a GET whose answer is capped by http_max_image_bytes in place of the body cap. A PNG
+    // or JPEG whose header declares a side longer than kMaxPictureSide pixels is refused before anyone
+    // decodes it: the completion sees the state Error, an error saying so, and no body.
+    HttpRequestId fetchPicture(std::string url, HttpCompletion done);
+    static constexpr std::uint32_t kMaxPictureSide = 8192;
+
+    struct PictureSize {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+    };
+    // The size a PNG or JPEG declares in its header; none for other bytes or a header cut short.
+    static std::optional<PictureSize> pictureSize(std::string_view bytes);
     // A multipart/form-data POST of `parts` (an avatar upload: one file part).
     HttpRequestId uploadForm(std::string url, std::vector<HttpFormPart> parts, HttpCompletion done);
 

@@ -285,8 +285,8 @@ TEST_F(HttpTransportTest, AnswerBodiesAreCappedWhetherTheirSizeIsAnnouncedOrNot)
     }
     // Pictures have their own cap.
     std::optional<HttpResponse> picture, tooBig;
-    HttpTransport::current().fetchBytes(peer_.url("/bytes?size=3000&seed=2"), [&](HttpResponse& r) { picture = r; });
-    HttpTransport::current().fetchBytes(peer_.url("/nolength?size=4001"), [&](HttpResponse& r) { tooBig = r; });
+    HttpTransport::current().fetchPicture(peer_.url("/bytes?size=3000&seed=2"), [&](HttpResponse& r) { picture = r; });
+    HttpTransport::current().fetchPicture(peer_.url("/nolength?size=4001"), [&](HttpResponse& r) { tooBig = r; });
     ASSERT_TRUE(runFramesUntil([&] { return picture && tooBig; }));
     EXPECT_EQ(picture->body, pattern(3000, 2));
     EXPECT_EQ(tooBig->error, "the answer is larger than the cap of 4000 bytes");
@@ -297,12 +297,74 @@ TEST_F(HttpTransportTest, AnswerBodiesAreCappedWhetherTheirSizeIsAnnouncedOrNot)
     EXPECT_EQ(fetch(own).state, HttpState::Error);
 }
 
+TEST(HttpTransportPictures, ReadsTheDeclaredSizeOfPngAndJpegHeaders) {
+    auto png = [](std::uint32_t w, std::uint32_t h) {
+        std::string s = "\x89PNG\r\n\x1a\n";
+        s += std::string("\0\0\0\x0dIHDR", 8);
+        for (std::uint32_t v : {w, h})
+            for (int k = 3; k >= 0; --k) s += static_cast<char>((v >> (8 * k)) & 0xFF);
+        return s + std::string(5, '\0');
+    };
+    auto jpeg = [](std::uint16_t w, std::uint16_t h, std::string before = "") {
+        std::string s = "\xff\xd8" + before;
+        s += std::string("\xff\xc0\x00\x0b\x08", 5) + char(h >> 8) + char(h & 0xFF) + char(w >> 8) + char(w & 0xFF);
+        return s + std::string("\x01\x01\x11\x00", 4);
+    };
+    const std::string app0 = std::string("\xff\xe0\x00\x04" "ab", 6);
+    const std::string dht = std::string("\xff\xc4\x00\x03x", 5);
+    struct Case {
+        std::string bytes;
+        bool known;
+        std::uint32_t w, h;
+    };
+    const Case cases[] = {
+        {png(640, 480), true, 640, 480},
+        {png(9000, 9000), true, 9000, 9000},
+        {png(640, 480).substr(0, 20), false, 0, 0},
+        {jpeg(16, 8), true, 16, 8},
+        {jpeg(9000, 12, app0 + dht + "\xff"), true, 9000, 12},
+        {jpeg(16, 8).substr(0, 8), false, 0, 0},
+        {std::string("\xff\xd8\xff\xda\x00\x02", 6), false, 0, 0},
+        {"GIF89a....", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto size = HttpTransport::pictureSize(c.bytes);
+        ASSERT_EQ(size.has_value(), c.known) << c.bytes.size();
+        if (c.known) {
+            EXPECT_EQ(size->width, c.w);
+            EXPECT_EQ(size->height, c.h);
+        }
+    }
+}
+
+TEST_F(HttpTransportTest, APictureDeclaringMoreThan8192PixelsASideIsRefusedBeforeDecoding) {
+    LogRecorder log;
+    for (const char* path : {"/image-huge.png", "/image-huge.jpg"}) {
+        std::optional<HttpResponse> got;
+        HttpTransport::current().fetchPicture(peer_.url(path), [&](HttpResponse& r) { got = r; });
+        ASSERT_TRUE(runFramesUntil([&] { return got.has_value(); }));
+        EXPECT_EQ(got->state, HttpState::Error) << path;
+        EXPECT_EQ(got->error, "the picture declares 9000x9000 pixels, more than 8192 on a side") << path;
+        EXPECT_TRUE(got->body.empty());
+    }
+    EXPECT_TRUE(log.contains("refused: the picture declares 9000x9000"));
+    // Bytes that are no known picture pass through: decoding them, or not, is the caller's part.
+    std::optional<HttpResponse> broken;
+    HttpTransport::current().fetchPicture(peer_.url("/image-broken.png"), [&](HttpResponse& r) { broken = r; });
+    ASSERT_TRUE(runFramesUntil([&] { return broken.has_value(); }));
+    EXPECT_EQ(broken->status, 200);
+    EXPECT_FALSE(broken->body.empty());
+}
+
 TEST_F(HttpTransportTest, APictureArrivesByteForByte) {
     std::optional<HttpResponse> png, jpg;
-    HttpTransport::current().fetchBytes(peer_.url("/image.png?w=5&h=4"), [&](HttpResponse& r) { png = r; });
-    HttpTransport::current().fetchBytes(peer_.url("/image.jpg?w=16&h=16"), [&](HttpResponse& r) { jpg = r; });
+    HttpTransport::current().fetchPicture(peer_.url("/image.png?w=5&h=4"), [&](HttpResponse& r) { png = r; });
+    HttpTransport::current().fetchPicture(peer_.url("/image.jpg?w=16&h=16"), [&](HttpResponse& r) { jpg = r; });
     ASSERT_TRUE(runFramesUntil([&] { return png && jpg; }));
     EXPECT_EQ(png->body.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(HttpTransport::pictureSize(png->body)->width, 5u);
+    EXPECT_EQ(HttpTransport::pictureSize(jpg->body)->height, 16u);
     EXPECT_EQ(jpg->body.substr(0, 2), "\xff\xd8");
     EXPECT_EQ(jpg->body.substr(jpg->body.size() - 2), "\xff\xd9");
 }
