@@ -12,6 +12,7 @@
 //   download_stall_timeout    seconds a download may go without receiving a byte                   30
 //   tls_ca_file               CA bundle to verify TLS peers with (empty: the system store)         ""
 //   http_transport            "curl" (the network) or "null" (every request fails: offline runs)   curl
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -28,6 +29,11 @@ struct HttpTransportSettings {
     std::chrono::milliseconds downloadStallTimeout{30'000};
     std::string caFile;
     std::string backend = "curl";
+
+    // The setting keys above, for the app to copy from the build settings.
+    static constexpr std::array<std::string_view, 8> kKeys{
+        "http_connect_timeout",      "http_request_timeout",   "http_max_body_bytes", "http_max_image_bytes",
+        "http_max_host_connections", "download_stall_timeout", "tls_ca_file",         "http_transport"};
 
     // Sets the setting named `key` from its text. False for a key that is not one of the above; a value that
     // does not fit the key (not a positive number, an unknown backend) raises core::Error naming both.

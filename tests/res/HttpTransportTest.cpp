@@ -150,6 +150,8 @@ TEST(HttpTransportSettingsTest, AppliesKnownKeysAndRefusesBadValues) {
     EXPECT_EQ(s.downloadStallTimeout, std::chrono::seconds(1));
     EXPECT_EQ(s.backend, "null");
     EXPECT_FALSE(s.apply("http_unknown", "1"));
+    for (std::string_view key : res::HttpTransportSettings::kKeys)
+        EXPECT_TRUE(res::HttpTransportSettings{}.apply(key, key == "http_transport" ? "curl" : "1")) << key;
     const std::pair<const char*, const char*> bad[] = {{"http_connect_timeout", "0"},    {"http_connect_timeout", "-1"},
                                                        {"http_request_timeout", "soon"}, {"http_max_body_bytes", "1.5"},
                                                        {"http_max_host_connections", "0"}, {"http_transport", "carrier pigeon"}};
