@@ -205,6 +205,8 @@ std::size_t CurlTransport::pump(std::chrono::milliseconds wait) {
             e.transfer->done(e.response);
         } catch (const std::exception& ex) {
             core::Log::error("HTTP completion for " + redactUrl(e.transfer->request.url) + " failed: " + ex.what());
+        } catch (...) {
+            core::Log::error("HTTP completion for " + redactUrl(e.transfer->request.url) + " failed");
         }
     }
     return batch.size();

@@ -233,7 +233,8 @@ DownloadClient::Outcome DownloadClient::transfer(const std::string& url, const s
             curl_off_t received = 0;
             curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &received);
             progress.report(received, progress.announced()); // the final counts, whatever the last report was
-            if (::fsync(fd) != 0) outcome.error = systemError("cannot flush", file, errno);
+            // The data and the size: what a reader of the renamed file needs (times and such may lag).
+            if (::fdatasync(fd) != 0) outcome.error = systemError("cannot flush", file, errno);
         } else if (code == CURLE_ABORTED_BY_CALLBACK && cancelled_) {
             outcome.cancelled = true;
         } else if (code == CURLE_ABORTED_BY_CALLBACK && progress.stalled) {

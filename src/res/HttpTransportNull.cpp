@@ -34,6 +34,8 @@ std::size_t HttpTransportNull::pump(std::chrono::milliseconds) {
             q.done(r);
         } catch (const std::exception& e) {
             core::Log::error(std::string("HTTP completion failed: ") + e.what());
+        } catch (...) {
+            core::Log::error("HTTP completion failed");
         }
     }
     pumping_ = false;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/ClassBuilder.h"
+#include "core/Error.h"
 #include "res/DownloadClient.h"
 #include "res/HttpTransport.h"
 
@@ -98,6 +99,7 @@ ThreadDownloadFile::ThreadDownloadFile(std::string url, std::string path, std::o
 ThreadDownloadFile::ThreadDownloadFile(std::string url, std::string path, host::MessageFunc onProgress,
                                        host::MessageFunc onComplete, std::shared_ptr<DownloadClient> client)
     : state_(std::make_shared<State>()) {
+    if (path.empty()) throw core::Error("ThreadDownloadFile: the download has no path to write to");
     State& s = *state_;
     s.fileSize = -1;
     s.url = url;

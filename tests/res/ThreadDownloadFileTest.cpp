@@ -226,6 +226,7 @@ TEST_F(ThreadDownloadFileTest, ScriptsConstructItWithThreeArgumentsAndReachEvery
     cls->findProperty("progress")->write(self, core::Value(5.0));
     EXPECT_EQ(d->progress(), 5);
     EXPECT_THROW(cls->findProperty("client")->write(self, core::Value()), core::Error);
+    EXPECT_THROW(cls->construct(core::Values{core::Value(peer_.url("/small")), core::Value("")}), core::Error);
 }
 
 // ---- the rules, with a web client whose reports the test writes ----
