@@ -162,13 +162,26 @@ int main(int argc, char** argv) {
     const std::size_t size = static_cast<std::size_t>(megabytes) << 20;
     const std::string big = peer.url("/bytes?size=" + std::to_string(size) + "&seed=1");
     std::vector<double> curlRuns, receivedRuns, completeRuns;
-    for (int r = 0; r < runs; ++r) {
+    // Each file is removed right after its run, so the page cache's write-back of one run's file does not
+    // compete with the next run; the order alternates so neither side always goes first.
+    auto runCurl = [&] {
         curlRuns.push_back(curlCommandLine(big, dir / "curl.bin"));
+        std::filesystem::remove(dir / "curl.bin");
+    };
+    auto runOurs = [&] {
         const DownloadTimes t = threadDownload(big, dir / "ours.bin");
         receivedRuns.push_back(t.received);
         completeRuns.push_back(t.complete);
-        std::filesystem::remove(dir / "curl.bin");
         std::filesystem::remove(dir / "ours.bin");
+    };
+    for (int r = 0; r < runs; ++r) {
+        if (r % 2 == 0) {
+            runCurl();
+            runOurs();
+        } else {
+            runOurs();
+            runCurl();
+        }
     }
     const double curlBest = best(curlRuns), completeBest = best(completeRuns), receivedBest = best(receivedRuns);
     const double mb = static_cast<double>(size) / (1 << 20);

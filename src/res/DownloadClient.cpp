@@ -204,11 +204,11 @@ DownloadClient::Outcome DownloadClient::transfer(const std::string& url, const s
         constexpr off_t kWriteBackStep = 2 << 20;
         off_t written = 0, flushedUpTo = 0;
         easy.setSink([&](const char* data, std::size_t size) {
-            written += static_cast<off_t>(size);
             if (written - flushedUpTo >= kWriteBackStep) {
-                ::sync_file_range(fd, flushedUpTo, written - size - flushedUpTo, SYNC_FILE_RANGE_WRITE);
-                flushedUpTo = written - static_cast<off_t>(size);
+                ::sync_file_range(fd, flushedUpTo, written - flushedUpTo, SYNC_FILE_RANGE_WRITE);
+                flushedUpTo = written;
             }
+            written += static_cast<off_t>(size);
             while (size > 0) {
                 const ssize_t n = ::write(fd, data, size);
                 if (n < 0) {
