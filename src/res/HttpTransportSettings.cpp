@@ -50,7 +50,7 @@ bool HttpTransportSettings::apply(std::string_view key, std::string_view value) 
         maxHostConnections = static_cast<long>(n);
     } else if (key == "download_stall_timeout") {
         downloadStallTimeout = seconds(key, value);
-    } else if (key == "tls_ca_file") {
+    } else if (key == "http_ca_file") {
         caFile = std::string(value);
     } else if (key == "http_transport") {
         if (value != "curl" && value != "null") bad(key, value, "\"curl\" or \"null\"");

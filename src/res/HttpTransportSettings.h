@@ -10,7 +10,7 @@
 //   http_max_image_bytes      largest picture the image fetch accepts                              8 MiB
 //   http_max_host_connections parallel connections to one host; further requests queue             6
 //   download_stall_timeout    seconds a download may go without receiving a byte                   30
-//   tls_ca_file               CA bundle to verify TLS peers with (empty: the system store)         ""
+//   http_ca_file              CA bundle to verify TLS peers with (empty: the system store)         ""
 //   http_transport            "curl" (the network) or "null" (every request fails: offline runs)   curl
 #include <array>
 #include <chrono>
@@ -33,7 +33,7 @@ struct HttpTransportSettings {
     // The setting keys above, for the app to copy from the build settings.
     static constexpr std::array<std::string_view, 8> kKeys{
         "http_connect_timeout",      "http_request_timeout",   "http_max_body_bytes", "http_max_image_bytes",
-        "http_max_host_connections", "download_stall_timeout", "tls_ca_file",         "http_transport"};
+        "http_max_host_connections", "download_stall_timeout", "http_ca_file",         "http_transport"};
 
     // Sets the setting named `key` from its text. False for a key that is not one of the above; a value that
     // does not fit the key (not a positive number, an unknown backend) raises core::Error naming both.

@@ -2,7 +2,8 @@
 """A local HTTP peer for the HTTP transport, download and upload tests.
 
 Standard library only; listens on 127.0.0.1 on a free port and prints "PORT <n>" (and, with --tarpit,
-"TARPIT <n>": a port whose accept queue is full, so connecting to it never completes) on stdout. It stops by
+"TARPIT <n>": a port whose accept queue is full, so connecting to it never completes) on stdout. With --tls-cert and
+--tls-key it also answers HTTPS on another port ("TLS <n>"), the same endpoints. It stops by
 itself after --lifetime seconds, and with --exit-on-stdin-eof as soon as whoever started it goes away.
 
 Endpoints (query parameters in brackets):
@@ -407,6 +408,8 @@ def main():
     ap.add_argument("--lifetime", type=float, default=120.0, help="seconds before the peer stops by itself")
     ap.add_argument("--exit-on-stdin-eof", action="store_true", help="stop when standard input closes")
     ap.add_argument("--tarpit", action="store_true", help="also open a port that never completes a connection")
+    ap.add_argument("--tls-cert", help="PEM certificate: also serve HTTPS with it")
+    ap.add_argument("--tls-key", help="PEM private key of --tls-cert")
     ap.add_argument("--verbose", action="store_true")
     args = ap.parse_args()
 
@@ -417,6 +420,15 @@ def main():
     if args.tarpit:
         keep = tarpit()
         print("TARPIT %d" % keep[2], flush=True)
+
+    if args.tls_cert:
+        import ssl
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        secure = Server(("127.0.0.1", 0), Handler)
+        secure.socket = context.wrap_socket(secure.socket, server_side=True)
+        print("TLS %d" % secure.server_address[1], flush=True)
+        threading.Thread(target=secure.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()
 
     def stop_later():
         time.sleep(args.lifetime)

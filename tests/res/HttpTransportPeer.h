@@ -33,7 +33,26 @@ namespace hearth::testing {
 
 class HttpTransportPeer {
 public:
-    explicit HttpTransportPeer(bool tarpit = false) {
+    struct Options {
+        bool tarpit = false;   // also a port that never completes a connection
+        std::string tlsCert;   // also HTTPS with this certificate and key (PEM files)
+        std::string tlsKey;
+
+        static Options withTarpit() {
+            Options o;
+            o.tarpit = true;
+            return o;
+        }
+        static Options withTls(std::string cert, std::string key) {
+            Options o;
+            o.tlsCert = std::move(cert);
+            o.tlsKey = std::move(key);
+            return o;
+        }
+    };
+
+    HttpTransportPeer() : HttpTransportPeer(Options{}) {}
+    explicit HttpTransportPeer(const Options& options) {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
         posix_spawn_file_actions_t actions;
@@ -42,7 +61,11 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         const std::string script = std::string(HEARTH_SOURCE_DIR) + "/tests/peers/http_server.py";
         std::vector<std::string> args{"/usr/bin/python3", script, "--lifetime", "150", "--exit-on-stdin-eof"};
-        if (tarpit) args.push_back("--tarpit");
+        if (options.tarpit) args.push_back("--tarpit");
+        if (!options.tlsCert.empty()) {
+            for (const std::string& a : {std::string("--tls-cert"), options.tlsCert, std::string("--tls-key"), options.tlsKey})
+                args.push_back(a);
+        }
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -54,7 +77,8 @@ public:
         stdin_ = in[1];
         stdout_ = out[0];
         port = std::stoi(field(readLine(), "PORT"));
-        if (tarpit) tarpitPort = std::stoi(field(readLine(), "TARPIT"));
+        if (options.tarpit) tarpitPort = std::stoi(field(readLine(), "TARPIT"));
+        if (!options.tlsCert.empty()) tlsPort = std::stoi(field(readLine(), "TLS"));
     }
     ~HttpTransportPeer() {
         ::close(stdin_);
@@ -73,8 +97,11 @@ public:
         return "http://127.0.0.1:" + std::to_string(tarpitPort) + path;
     }
 
+    std::string tlsUrl(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(tlsPort) + path; }
+
     int port = 0;
     int tarpitPort = 0;
+    int tlsPort = 0;
 
 private:
     std::string readLine() {
@@ -99,6 +126,16 @@ private:
     int stdin_ = -1;
     int stdout_ = -1;
 };
+
+// Makes a self-signed certificate and its key in `dir` (cert.pem, key.pem) for the names in `altNames`
+// ("IP:127.0.0.1", "DNS:example.org") with the openssl command line; false when that fails.
+inline bool makeCertificate(const std::filesystem::path& dir, const std::string& altNames) {
+    const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                                "-subj /CN=hearth-test -addext subjectAltName=" + altNames + " -keyout '" +
+                                (dir / "key.pem").string() + "' -out '" + (dir / "cert.pem").string() +
+                                "' > /dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
 
 // The peer's byte pattern: byte i of seed s is BASE_s[i % 65521], BASE_s[j] = (7j + 13s + j / 251) & 0xff.
 inline std::string pattern(std::size_t size, int seed) {

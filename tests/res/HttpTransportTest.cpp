@@ -140,7 +140,7 @@ TEST(HttpTransportSettingsTest, AppliesKnownKeysAndRefusesBadValues) {
     EXPECT_TRUE(s.apply("http_max_image_bytes", "2000"));
     EXPECT_TRUE(s.apply("http_max_host_connections", "3"));
     EXPECT_TRUE(s.apply("download_stall_timeout", "1"));
-    EXPECT_TRUE(s.apply("tls_ca_file", "/etc/ssl/certs/ca-certificates.crt"));
+    EXPECT_TRUE(s.apply("http_ca_file", "/etc/ssl/certs/ca-certificates.crt"));
     EXPECT_TRUE(s.apply("http_transport", "null"));
     EXPECT_EQ(s.connectTimeout, std::chrono::milliseconds(2500));
     EXPECT_EQ(s.requestTimeout, std::chrono::seconds(7));
@@ -385,9 +385,37 @@ TEST_F(HttpTransportTest, AStalledAnswerEndsInTimedOutAndAConnectThatNeverComple
     HttpResponse stalled = get(peer_.url("/cut?size=1000&send=10&hold=5"));
     EXPECT_EQ(stalled.state, HttpState::TimedOut) << stalled.error;
 
-    HttpTransportPeer tarpit(true);
+    HttpTransportPeer tarpit(HttpTransportPeer::Options::withTarpit());
     HttpResponse never = get(tarpit.tarpitUrl("/small"));
     EXPECT_EQ(never.state, HttpState::ConnectionTimedOut) << never.error;
+}
+
+TEST_F(HttpTransportTest, TlsPeersAreVerifiedAgainstTheStoreOrTheNamedCaFile) {
+    struct Case {
+        std::string names;
+        bool trustIt;
+        std::string says; // empty: the request succeeds
+    };
+    const Case cases[] = {
+        {"IP:127.0.0.1", false, "SSL certificate problem"},
+        {"IP:127.0.0.1", true, ""},
+        {"DNS:example.org", true, "no alternative certificate subject name matches"},
+    };
+    for (const Case& c : cases) {
+        TempFolder keys;
+        ASSERT_TRUE(makeCertificate(keys.path(), c.names));
+        HttpTransportPeer tls(HttpTransportPeer::Options::withTls(keys / "cert.pem", keys / "key.pem"));
+        configure([&](auto& s) { s.caFile = c.trustIt ? keys / "cert.pem" : ""; });
+        HttpResponse r = get(tls.tlsUrl("/status/200?body=secret"));
+        if (c.says.empty()) {
+            EXPECT_EQ(r.status, 200) << c.names << ": " << r.error;
+            EXPECT_EQ(r.body, "secret");
+        } else {
+            EXPECT_EQ(r.state, HttpState::Error) << c.names;
+            EXPECT_NE(r.error.find(c.says), std::string::npos) << c.names << ": " << r.error;
+            EXPECT_TRUE(r.body.empty());
+        }
+    }
 }
 
 TEST_F(HttpTransportTest, BrokenAnswersAndRefusedConnectionsAreErrors) {

@@ -146,6 +146,30 @@ TEST_F(ThreadDownloadFileTest, AFailedTransferLeavesTheEarlierFileByteIdenticalA
     }
 }
 
+TEST_F(ThreadDownloadFileTest, ATlsPeerMustPassVerification) {
+    TempFolder keys;
+    ASSERT_TRUE(makeCertificate(keys.path(), "IP:127.0.0.1"));
+    HttpTransportPeer tls(HttpTransportPeer::Options::withTls(keys / "cert.pem", keys / "key.pem"));
+    for (bool trusted : {false, true}) {
+        res::HttpTransportSettings settings;
+        if (trusted) settings.caFile = keys / "cert.pem";
+        res::HttpTransport::configure(settings);
+        const std::string path = dir_ / "secure.bin";
+        writeFile(path, "earlier");
+        Seen seen;
+        auto d = std::make_shared<ThreadDownloadFile>(tls.tlsUrl("/bytes?size=5000&seed=8"), path, nullptr, seen.onComplete());
+        finish(*d, seen);
+        if (trusted) {
+            EXPECT_EQ(d->error(), std::nullopt);
+            EXPECT_EQ(readFile(path), pattern(5000, 8));
+        } else {
+            ASSERT_TRUE(d->error().has_value());
+            EXPECT_NE(d->error()->find("SSL certificate problem"), std::string::npos) << *d->error();
+            EXPECT_EQ(readFile(path), "earlier");
+        }
+    }
+}
+
 TEST_F(ThreadDownloadFileTest, AnAnswerWithoutALengthNeverMovesThePercentageAndIsRefused) {
     for (const char* kind : {"/nolength", "/chunked"}) {
         const std::string path = dir_ / (std::string(kind + 1) + ".bin");
