@@ -156,8 +156,8 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
     }
     core::Log::setStderr(false); // HttpManager logs every request; the lines are formatted, not printed
-    testing::HttpTransportPeer peer;
-    testing::TempFolder dir;
+    testing::http::HttpTransportPeer peer;
+    testing::http::TempFolder dir;
 
     const std::size_t size = static_cast<std::size_t>(megabytes) << 20;
     const std::string big = peer.url("/bytes?size=" + std::to_string(size) + "&seed=1");

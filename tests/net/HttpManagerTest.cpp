@@ -11,7 +11,7 @@
 #include "res/CurlTransport.h"
 
 using namespace hearth;
-using namespace hearth::testing;
+using namespace hearth::testing::http;
 using net::HttpManager;
 
 namespace {

@@ -29,7 +29,7 @@
 
 extern char** environ;
 
-namespace hearth::testing {
+namespace hearth::testing::http {
 
 class HttpTransportPeer {
 public:
@@ -246,4 +246,4 @@ private:
     std::filesystem::path path_;
 };
 
-} // namespace hearth::testing
+} // namespace hearth::testing::http

@@ -11,7 +11,7 @@
 #include "res/HttpTransportNull.h"
 
 using namespace hearth;
-using namespace hearth::testing;
+using namespace hearth::testing::http;
 using res::HttpRequest;
 using res::HttpResponse;
 using res::HttpState;

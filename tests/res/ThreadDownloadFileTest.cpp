@@ -12,7 +12,7 @@
 #include "res/ThreadDownloadFile.h"
 
 using namespace hearth;
-using namespace hearth::testing;
+using namespace hearth::testing::http;
 using host::MessageCenter;
 using res::DownloadClient;
 using res::ThreadDownloadFile;
