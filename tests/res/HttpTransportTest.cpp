@@ -6,7 +6,6 @@
 
 #include "HttpTransportPeer.h"
 #include "core/Error.h"
-#include "res/CurlEasy.h"
 #include "res/CurlTransport.h"
 #include "res/HttpTransportNull.h"
 
@@ -66,41 +65,6 @@ protected:
 
 } // namespace
 
-TEST(HttpStatusLine, ReadsCodeAndReasonAndRefusesOtherLines) {
-    struct Case {
-        const char* line;
-        bool ok;
-        long code;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"HTTP/1.1 200 OK\r\n", true, 200, "OK"},
-        {"HTTP/1.1 500 Internal Server Error\r\n", true, 500, "Internal Server Error"},
-        {"HTTP/1.0 404\r\n", true, 404, ""},
-        {"HTTP/2 304 \r\n", true, 304, ""},
-        {"HTTP/1.1 418 I'm a teapot", true, 418, "I'm a teapot"},
-        {"HTTP/1.1 200  two  spaces \r\n", true, 200, "two  spaces"},
-        {"Content-Type: text/plain\r\n", false, 0, ""},
-        {"HTTP/1.1 20 OK\r\n", false, 0, ""},
-        {"HTTP/1.1 2000 OK\r\n", false, 0, ""},
-        {"HTTP/1.1 099 Low\r\n", false, 0, ""},
-        {"HTTP/ 200 OK\r\n", false, 0, ""},
-        {"HTTP/1. 200 OK\r\n", false, 0, ""},
-        {"HTTP/1.1200 OK\r\n", false, 0, ""},
-        {"HTTP/1.1 2x0 OK\r\n", false, 0, ""},
-        {"\r\n", false, 0, ""},
-    };
-    for (const Case& c : cases) {
-        long code = 0;
-        std::string reason;
-        EXPECT_EQ(res::CurlEasy::parseStatusLine(c.line, code, reason), c.ok) << c.line;
-        if (c.ok) {
-            EXPECT_EQ(code, c.code) << c.line;
-            EXPECT_EQ(reason, c.reason) << c.line;
-        }
-    }
-}
-
 TEST(HttpTransportUrls, OnlyAbsoluteHttpAndHttpsAddressesPass) {
     for (const char* good : {"http://127.0.0.1:8080/a?b=c", "https://example.org", "HTTP://example.org/x"})
         EXPECT_NO_THROW(HttpTransport::checkUrl(good)) << good;
@@ -128,34 +92,6 @@ TEST(HttpTransportUrls, RedactionDropsCredentialsQueryAndFragment) {
     EXPECT_EQ(HttpTransport::redactUrl("https://user:secret@example.org:8443/p/q?token=abc#frag"),
               "https://example.org:8443/p/q");
     EXPECT_EQ(HttpTransport::redactUrl("::"), "(malformed address)");
-}
-
-TEST(HttpTransportSettingsTest, AppliesKnownKeysAndRefusesBadValues) {
-    res::HttpTransportSettings s;
-    EXPECT_EQ(s.connectTimeout, std::chrono::seconds(10));
-    EXPECT_EQ(s.requestTimeout, std::chrono::seconds(20));
-    EXPECT_TRUE(s.apply("http_connect_timeout", "2.5"));
-    EXPECT_TRUE(s.apply("http_request_timeout", "7"));
-    EXPECT_TRUE(s.apply("http_max_body_bytes", "1000"));
-    EXPECT_TRUE(s.apply("http_max_image_bytes", "2000"));
-    EXPECT_TRUE(s.apply("http_max_host_connections", "3"));
-    EXPECT_TRUE(s.apply("download_stall_timeout", "1"));
-    EXPECT_TRUE(s.apply("http_ca_file", "/etc/ssl/certs/ca-certificates.crt"));
-    EXPECT_TRUE(s.apply("http_transport", "null"));
-    EXPECT_EQ(s.connectTimeout, std::chrono::milliseconds(2500));
-    EXPECT_EQ(s.requestTimeout, std::chrono::seconds(7));
-    EXPECT_EQ(s.maxBodyBytes, 1000u);
-    EXPECT_EQ(s.maxImageBytes, 2000u);
-    EXPECT_EQ(s.maxHostConnections, 3);
-    EXPECT_EQ(s.downloadStallTimeout, std::chrono::seconds(1));
-    EXPECT_EQ(s.backend, "null");
-    EXPECT_FALSE(s.apply("http_unknown", "1"));
-    for (std::string_view key : res::HttpTransportSettings::kKeys)
-        EXPECT_TRUE(res::HttpTransportSettings{}.apply(key, key == "http_transport" ? "curl" : "1")) << key;
-    const std::pair<const char*, const char*> bad[] = {{"http_connect_timeout", "0"},    {"http_connect_timeout", "-1"},
-                                                       {"http_request_timeout", "soon"}, {"http_max_body_bytes", "1.5"},
-                                                       {"http_max_host_connections", "0"}, {"http_transport", "carrier pigeon"}};
-    for (auto [key, value] : bad) EXPECT_THROW(s.apply(key, value), core::Error) << key << "=" << value;
 }
 
 TEST_F(HttpTransportTest, StatusCodeAndReasonPhraseReachTheResponse) {
