@@ -13,12 +13,22 @@
 #include "engine/Settings.h"
 #include "host/HostServices.h"
 #include "net/XXTeaFile.h"
+#include "res/HttpTransport.h"
+#include "res/HttpTransportSettings.h"
 
 namespace hearth::app {
 
 void wireServices(engine::Engine& engine) {
     // The encrypted file store's key is a build setting; without one, saving and loading fail clearly.
     net::XXTeaFile::SetKey(engine::Settings::getString("xxtea_key", ""));
+
+    // HTTP requests and downloads: time-outs, caps and the CA file from the settings; completions are
+    // dispatched in the frame's transport-pump phase.
+    res::HttpTransportSettings http;
+    for (std::string_view key : res::HttpTransportSettings::kKeys)
+        if (auto value = engine::Settings::getString(key)) http.apply(key, *value);
+    res::HttpTransport::configure(http);
+    engine.addHook(engine::Engine::Phase::TransportPump, [] { res::HttpTransport::Pump(); });
 }
 
 bool bootScene() {
