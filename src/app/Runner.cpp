@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/HostScript.h"
 #include "app/ShellBundles.h"
 #include "app/Wiring.h"
 #include "core/Error.h"
@@ -71,6 +72,8 @@ int runGame(const RunOptions& o) {
 
     engine::InputScript input;
     if (!o.inputFile.empty()) input = engine::InputScript::load(o.inputFile);
+    HostScript host;
+    if (!o.hostFile.empty()) host = HostScript::load(o.hostFile);
 
     engine::PlatformBackend::Options platformOptions;
     platformOptions.width = o.width;
@@ -90,6 +93,7 @@ int runGame(const RunOptions& o) {
     engine.addHook(engine::Engine::Phase::PlatformEvents, [&] {
         platform->pollEvents(sink);
         input.apply(engine::Time::frameCount, sink, engine::Screen::height());
+        host.deliver(engine::Time::frameCount);
     });
     if (platform->hasWindow()) engine.addHook(engine::Engine::Phase::Render, [&] { platform->clear(); });
     wireServices(engine);

@@ -15,6 +15,8 @@
 #include "host/HostServices.h"
 #include "net/TextAssetSource.h"
 #include "net/XXTeaFile.h"
+#include "res/HttpTransport.h"
+#include "res/HttpTransportSettings.h"
 #include "res/ResourceManager.h"
 
 namespace hearth::app {
@@ -28,6 +30,14 @@ void wireServices(engine::Engine& engine) {
         if (!asset) return std::nullopt;
         return asset->text();
     };
+
+    // HTTP requests and downloads: time-outs, caps and the CA file from the settings; completions are
+    // dispatched in the frame's transport-pump phase.
+    res::HttpTransportSettings http;
+    for (std::string_view key : res::HttpTransportSettings::kKeys)
+        if (auto value = engine::Settings::getString(key)) http.apply(key, *value);
+    res::HttpTransport::configure(http);
+    engine.addHook(engine::Engine::Phase::TransportPump, [] { res::HttpTransport::Pump(); });
 }
 
 bool bootScene() {

@@ -240,6 +240,7 @@ static const core::Registration registration([](core::TypeRegistry& r) {
     // No script binding of its own: scripts reach the filter by class name (or through Util.IsStFilter). The
     // text given by reference comes back as a second result.
     core::ClassBuilder<FilterHelper>(r, "FilterHelper")
+        .reflectionOnly()
         .staticMethod("Manager", +[] { return &FilterHelper::Manager(); })
         .method("Init", &FilterHelper::Init)
         .method("IsStFilter",

@@ -8,12 +8,25 @@ set -uo pipefail
 hearth=$1
 game=$2
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+peer_pid=""
+trap '[ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+# A game that talks to a peer names the peer's command line in `peer` (@SOURCE@: the source tree). The peer's
+# first line of output, "PORT <n>", gives @PORT@ in run_args and PEER_PORT in the game's environment.
+if [ -f "$game/peer" ]; then
+  source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+  read -r -a peer_cmd < <(sed "s|@SOURCE@|$source_dir|g" "$game/peer")
+  "${peer_cmd[@]}" > "$work/peer.out" 2> "$work/peer.err" < /dev/null &
+  peer_pid=$!
+  for _ in $(seq 100); do grep -q '^PORT ' "$work/peer.out" 2>/dev/null && break; sleep 0.1; done
+  PEER_PORT=$(awk '/^PORT /{print $2; exit}' "$work/peer.out")
+  export PEER_PORT
+fi
 
 args=(run "$game" --headless --dt 0.02 --frames 300 --data-dir "$work/data" --log "$work/log.txt")
 if [ -f "$game/run_args" ]; then
   # shellcheck disable=SC2046
-  read -r -a extra < <(sed "s|@GAME@|$game|g; s|@WORK@|$work|g" "$game/run_args")
+  read -r -a extra < <(sed "s|@GAME@|$game|g; s|@WORK@|$work|g; s|@PORT@|${PEER_PORT:-}|g" "$game/run_args")
   args+=("${extra[@]}")
 fi
 timeout 120 "$hearth" "${args[@]}" > "$work/stdout.txt" 2> "$work/stderr.txt"

@@ -1,0 +1,29 @@
+// ThreadManager's routines run on the script host's component, as engine routines resumed at the end of
+// every frame.
+#include "core/ClassBuilder.h"
+#include "core/Error.h"
+#include "engine/Routine.h"
+#include "host/LuaManager.h"
+#include "res/ThreadManager.h"
+
+namespace hearth::res {
+
+namespace {
+
+engine::Routine watch(std::shared_ptr<ThreadManager::Routine> routine) {
+    while (!routine->step()) co_await engine::endOfFrame();
+}
+
+core::Value startOnHost(std::shared_ptr<ThreadManager::Routine> routine) {
+    host::LuaManager* manager = host::LuaManager::Instance();
+    if (!manager) throw core::Error("ThreadManager: the script host has not booted");
+    return core::Value(static_cast<double>(manager->StartRoutine(watch(std::move(routine))).id));
+}
+
+const core::Registration registration([](core::TypeRegistry&) {
+    if (!ThreadManager::startRoutine) ThreadManager::startRoutine = &startOnHost;
+});
+
+} // namespace
+
+} // namespace hearth::res

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "app/HostScript.h"
+#include "core/ClassBuilder.h"
+#include "core/Error.h"
+#include "engine/Engine.h"
+#include "engine/SceneObject.h"
+
+using namespace hearth;
+
+namespace {
+
+class Receiver : public engine::Component {
+public:
+    std::vector<std::string> got;
+    void RechargeResult(const std::string& arg) { got.push_back(arg); }
+};
+
+const core::Registration registration([](core::TypeRegistry& r) {
+    core::ClassBuilder<Receiver>(r, "HostReceiver", "Test")
+        .base<engine::Component>()
+        .constructor<>()
+        .method("RechargeResult", &Receiver::RechargeResult);
+});
+
+} // namespace
+
+TEST(HostScript, DeliversMessagesByFrameToTheNamedObject) {
+    app::HostScript script = app::HostScript::parse(
+        "# replayed host answers\n"
+        "{\"frame\": 3, \"object\": \"AndroidCall\", \"method\": \"RechargeResult\", \"arg\": \"late\"}\n"
+        "\n"
+        "{\"frame\": 1, \"object\": \"AndroidCall\", \"method\": \"RechargeResult\", \"arg\": \"ok\"}\n"
+        "{\"frame\": 2, \"object\": \"Nobody\", \"method\": \"RechargeResult\"}\n",
+        "host.jsonl");
+    engine::SceneObject* go = engine::SceneObject::New("AndroidCall");
+    auto* receiver = go->AddComponent<Receiver>();
+    script.deliver(2);
+    EXPECT_EQ(receiver->got, (std::vector<std::string>{"ok"}));
+    script.deliver(5);
+    EXPECT_EQ(receiver->got, (std::vector<std::string>{"ok", "late"}));
+    EXPECT_FALSE(app::HostScript::send("AndroidCall", "NoSuchMethod", ""));
+    engine::Engine::instance().reset();
+}
+
+TEST(HostScript, BadLinesNameTheFileAndLine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"not json", "h.jsonl:1: not a JSON object"},
+        {"\n{\"frame\": -1, \"object\": \"A\", \"method\": \"M\"}", "h.jsonl:2: \"frame\" must be a whole number >= 0"},
+        {"{\"frame\": 1, \"method\": \"M\"}", "h.jsonl:1: a message needs \"frame\", \"object\" and \"method\""},
+        {"{\"frame\": 1, \"object\": \"A\", \"method\": \"M\", \"x\": 1}", "h.jsonl:1: unknown field \"x\""},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            app::HostScript::parse(text, "h.jsonl");
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const core::Error& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+}
