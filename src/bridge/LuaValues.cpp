@@ -197,8 +197,9 @@ void pushValueSlow(lua_State* L, Runtime& rt, const core::Value& v) {
     case K::Object: pushObject(L, rt, v.objectRef()); return;
     case K::Table: pushTable(L, rt, v.asTable()); return;
     case K::Function: pushCallable(L, rt, v.asFunction()); return;
+    case K::Results: // several results where one value is pushed: they travel as a table
     case K::Array: {
-        const core::Values& items = v.asArray();
+        const core::Values& items = v.kind() == K::Array ? v.asArray() : v.asResults();
         lua_createtable(L, static_cast<int>(items.size()), 0);
         for (std::size_t i = 0; i < items.size(); ++i) {
             pushValue(L, rt, items[i]);

@@ -34,6 +34,12 @@ int invoke(lua_State* L, Runtime& rt, const core::MethodGroup& group, core::Obje
     if (!m.variadic && count > m.params.size() && group.overloads.size() == 1) count = m.params.size();
     core::Value out;
     m.invoke(m, self, args.data(), count, out);
+    if (out.kind() == core::ValueKind::Results) {
+        const core::Values& results = out.asResults();
+        if (!lua_checkstack(L, static_cast<int>(results.size()) + 1)) throw core::Error("stack overflow");
+        for (const core::Value& r : results) pushValue(L, rt, r);
+        return static_cast<int>(results.size());
+    }
     pushValue(L, rt, out);
     return 1;
 }

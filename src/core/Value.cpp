@@ -32,6 +32,7 @@ const char* kindName(ValueKind kind) {
     case ValueKind::Vector4: return "Vector4";
     case ValueKind::Quaternion: return "Quaternion";
     case ValueKind::Color: return "Color";
+    case ValueKind::Results: return "results";
     }
     return "?";
 }
@@ -107,6 +108,7 @@ bool operator==(const Value& a, const Value& b) {
     case ValueKind::Vector4: return a.asVector4() == b.asVector4();
     case ValueKind::Quaternion: return a.asQuaternion() == b.asQuaternion();
     case ValueKind::Color: return a.asColor() == b.asColor();
+    case ValueKind::Results: return a.asResults() == b.asResults();
     default: return false;
     }
 }

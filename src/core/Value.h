@@ -40,6 +40,7 @@ enum class ValueKind : std::uint8_t {
     Vector4,
     Quaternion,
     Color,
+    Results, // several results of one call: scripts receive them as separate values
 };
 
 const char* kindName(ValueKind kind);
@@ -53,6 +54,12 @@ struct Bytes {
 class Value;
 using Values = std::vector<Value>;
 using ArrayRef = std::shared_ptr<Values>;
+
+// What a bound member returns when it has several results (a value and an out-parameter): scripts receive
+// the elements as separate return values, not as one table.
+struct Results {
+    ArrayRef values;
+};
 
 class Value {
 public:
@@ -81,6 +88,7 @@ public:
     Value(Vector4 v) : v_(v) {}
     Value(Quaternion q) : v_(q) {}
     Value(Color c) : v_(c) {}
+    Value(Results r) : v_(std::move(r)) {}
 
     static Value bytes(std::string data) { return Value(Bytes{std::move(data)}); }
 
@@ -121,6 +129,7 @@ public:
     Vector4 asVector4() const { return std::get<Vector4>(v_); }
     Quaternion asQuaternion() const { return std::get<Quaternion>(v_); }
     Color asColor() const { return std::get<Color>(v_); }
+    const Values& asResults() const { return *std::get<Results>(v_).values; }
 
     template <class T> const T& raw() const { return std::get<T>(v_); }
 
@@ -149,7 +158,7 @@ private:
     // The alternative's index is the ValueKind.
     std::variant<std::monostate, bool, std::int8_t, std::uint8_t, std::int16_t, std::uint16_t, std::int32_t,
                  std::uint32_t, std::int64_t, std::uint64_t, float, double, std::string, Bytes, ObjectRef, TableRef,
-                 CallableRef, ArrayRef, Vector2, Vector3, Vector4, Quaternion, Color>
+                 CallableRef, ArrayRef, Vector2, Vector3, Vector4, Quaternion, Color, Results>
         v_;
 };
 

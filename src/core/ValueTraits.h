@@ -204,6 +204,17 @@ template <> struct ValueTraits<Values> {
     static int match(const Value& v) { return v.isArray() || v.isTable() ? 2 : (v.isNil() ? 1 : 0); }
 };
 
+// Several results, returned as separate values to scripts.
+template <> struct ValueTraits<Results> {
+    static constexpr const char* expected = "results";
+    static Results from(const Value& v) {
+        if (v.kind() != ValueKind::Results) throwExpected(expected, v);
+        return Results{std::make_shared<Values>(v.asResults())};
+    }
+    static Value to(Results r) { return Value(std::move(r)); }
+    static int match(const Value& v) { return v.kind() == ValueKind::Results ? 2 : 0; }
+};
+
 template <class T>
 struct ValueTraits<std::vector<T>, std::enable_if_t<!std::is_same_v<T, Value>>> {
     static constexpr const char* expected = "table";

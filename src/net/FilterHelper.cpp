@@ -246,12 +246,12 @@ static const core::Registration registration([](core::TypeRegistry& r) {
         .method("IsStFilter",
                 +[](FilterHelper& f, std::string input, bool isReplace) {
                     const bool hit = f.IsStFilter(input, isReplace);
-                    return core::Values{hit, input};
+                    return core::Results{std::make_shared<core::Values>(core::Values{hit, input})};
                 })
         .method("IsStFilterByRegex",
                 +[](FilterHelper& f, std::string input) {
                     const bool hit = f.IsStFilterByRegex(input);
-                    return core::Values{hit, input};
+                    return core::Results{std::make_shared<core::Values>(core::Values{hit, input})};
                 })
         .method("IsFilterSymbol", &FilterHelper::IsFilterSymbol)
         .method("InputIsAllLetter", &FilterHelper::InputIsAllLetter)

@@ -139,3 +139,11 @@ TEST(ClassLookup, ClassesNotExposedAtBootAreReachedOnDemand) {
 }
 
 } // namespace
+
+TEST_F(Classes, SeveralResultsReachScriptsAsSeparateValues) {
+    const hearth::core::Values r = run("local a, b = Tools.Split('key:value') return a, b, select('#', Tools.Split('x:y'))");
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].asText(), "key");
+    EXPECT_EQ(r[1].asText(), "value");
+    EXPECT_EQ(r[2].asNumber(), 2);
+}

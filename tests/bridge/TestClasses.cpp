@@ -48,6 +48,11 @@ static const hearth::core::Registration registration([](TypeRegistry& r) {
         .staticMethod("Count", &Tools::Count)
         .staticMethod("Throw", &Tools::Throw)
         .staticMethod("Positive", &Tools::Positive)
+        .staticMethod("Split", +[](const std::string& s) {
+            const auto at = s.find(':');
+            using namespace hearth::core;
+            return Results{std::make_shared<Values>(Values{Value(s.substr(0, at)), Value(s.substr(at + 1))})};
+        })
         .constant("Limit", 10);
     ClassBuilder<Mode>(r, "Mode", "BT").asEnum().constant("Off", 0).constant("On", 1).constant("Auto", 2);
 });

@@ -161,9 +161,9 @@ TEST_F(FilterHelperTest, UtilAsksWithoutMasking) {
     ASSERT_NE(c, nullptr);
     const core::Value manager = c->findStatic("Manager")->call(nullptr, {});
     const core::Value r = c->findMethod("IsStFilter")->call(manager.asObject(), {"bad day", true});
-    ASSERT_TRUE(r.isArray());
-    EXPECT_EQ(r.asArray()[0], core::Value(true));
-    EXPECT_EQ(r.asArray()[1], core::Value("** day"));
+    ASSERT_EQ(r.kind(), core::ValueKind::Results); // two results for scripts, not one table
+    EXPECT_EQ(r.asResults()[0], core::Value(true));
+    EXPECT_EQ(r.asResults()[1], core::Value("** day"));
 }
 
 TEST_F(FilterHelperTest, ReplacingTheListRebuildsTheIndex) {

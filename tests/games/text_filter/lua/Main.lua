@@ -14,7 +14,8 @@ check(Util.IsStFilter("a.b"), "regex escapes are removed from the plain list")
 check(not Util.IsStFilter("ba"), "a longer word never matches a shorter input")
 check(not Util.IsStFilter("all good"), "clean text")
 
-local filter = Cs.FilterHelper.Manager()
+-- The filter is not bound at boot: scripts reach it by name at run time.
+local filter = ClassType("FilterHelper").Manager()
 local hit, masked = filter:IsStFilter("worse than bad", true)
 check(hit and masked == "** than **", "masking in list order")
 check(filter:IsFilterSymbol("ไทย，ไทย") and not filter:IsFilterSymbol("Player123"), "symbols")
