@@ -24,6 +24,7 @@ demo: build
 	bash scripts/demo.sh $(BUILD)
 
 bench: build
+	bash scripts/deps.sh --bench
 	bash scripts/bench.sh $(BUILD)
 
 clean:

@@ -14,6 +14,15 @@ packages=(
   python3 python3-websockets python3-cryptography
 )
 
+# Optional sets: --bench adds what the benchmarks compare against, --fuzz the fuzzing toolchain.
+for arg in "$@"; do
+  case "$arg" in
+    --bench) packages+=(love hyperfine) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "deps: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -12,6 +12,7 @@
 // Members may be member functions, plain functions or capture-less lambdas; a plain function or lambda used
 // as an instance method takes the object (T& or T*) as its first parameter. Static classes (T not derived
 // from core::Object) may only have static members.
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <tuple>
@@ -173,6 +174,78 @@ template <class T, class... A> void invokeConstruct(const Method& m, Object*, co
                                  });
 }
 
+// The all-number shortcut (Method::numberInvoke). Parameters: any arithmetic type but bool; result: void, a
+// floating type or an integer of at most 32 bits (wider ones may not fit a double). Doubles convert to the
+// parameter types exactly as Value::asInt64 / asUInt64 and ValueTraits do on the value path.
+template <class P> constexpr bool isNumberParam = std::is_arithmetic_v<P> && !std::is_same_v<P, bool>;
+template <class R, bool = std::is_void_v<R>> struct NumberResult : std::true_type {};
+template <class R>
+struct NumberResult<R, false>
+    : std::bool_constant<std::is_arithmetic_v<R> && !std::is_same_v<R, bool> &&
+                         (std::is_floating_point_v<R> || sizeof(R) <= 4)> {};
+template <class R> constexpr bool isNumberResult = NumberResult<R>::value;
+template <class Tuple> struct AllNumbers;
+template <class... A> struct AllNumbers<std::tuple<A...>> {
+    static constexpr bool value = (isNumberParam<ParamOf<A>> && ...) && (!std::is_lvalue_reference_v<A> && ...);
+};
+template <class... A> struct AllNumbers<std::tuple<A...>&> : AllNumbers<std::tuple<A...>> {};
+
+template <class T> T numberAs(double d) {
+    if constexpr (std::is_floating_point_v<T>) {
+        return static_cast<T>(d);
+    } else if constexpr (std::is_unsigned_v<T> && sizeof(T) == 8) {
+        if (d <= 0 || d != d) return 0;
+        if (d >= 1.8446744073709552e19) return UINT64_MAX;
+        return static_cast<T>(d);
+    } else {
+        if (!(d > -9.3e18 && d < 9.3e18)) return static_cast<T>(d > 0 ? INT64_MAX : (d < 0 ? INT64_MIN : 0));
+        return static_cast<T>(static_cast<std::int64_t>(d));
+    }
+}
+
+template <class R, class... A, std::size_t... I, class Call>
+double callNumbers(std::tuple<A...>*, std::index_sequence<I...>, const double* args, Call&& call) {
+    if constexpr (std::is_void_v<R>) {
+        call(numberAs<ParamOf<A>>(args[I])...);
+        return 0;
+    } else {
+        return static_cast<double>(call(numberAs<ParamOf<A>>(args[I])...));
+    }
+}
+
+template <class T, class F> double numberMember(const Method& m, Object* self, const double* args) {
+    using S = FnTraits<F>;
+    const F& f = Callee<F>::load(m.target);
+    T* obj = static_cast<T*>(self);
+    return callNumbers<typename S::Result>(static_cast<typename S::Args*>(nullptr),
+                                           std::make_index_sequence<std::tuple_size_v<typename S::Args>>{}, args,
+                                           [&](auto... a) -> decltype(auto) { return (obj->*f)(a...); });
+}
+
+template <class T, class F> double numberSelfFn(const Method& m, Object* self, const double* args) {
+    using S = Sig<F>;
+    using Args = typename DropFirst<typename S::Args>::type;
+    using First = std::tuple_element_t<0, typename S::Args>;
+    const F& f = Callee<F>::load(m.target);
+    T* obj = static_cast<T*>(self);
+    return callNumbers<typename S::Result>(static_cast<Args*>(nullptr),
+                                           std::make_index_sequence<std::tuple_size_v<Args>>{}, args,
+                                           [&](auto... a) -> decltype(auto) {
+                                               if constexpr (std::is_pointer_v<First>)
+                                                   return f(obj, a...);
+                                               else
+                                                   return f(*obj, a...);
+                                           });
+}
+
+template <class F> double numberStatic(const Method& m, Object*, const double* args) {
+    using S = Sig<F>;
+    const F& f = Callee<F>::load(m.target);
+    return callNumbers<typename S::Result>(static_cast<typename S::Args*>(nullptr),
+                                           std::make_index_sequence<std::tuple_size_v<typename S::Args>>{}, args,
+                                           [&](auto... a) -> decltype(auto) { return f(a...); });
+}
+
 // Raw methods see the arguments as they came: f(self, args, count) -> Value.
 using RawInstanceFn = Value (*)(Object* self, const Value* args, std::size_t count);
 using RawStaticFn = Value (*)(const Value* args, std::size_t count);
@@ -207,6 +280,8 @@ public:
         m.params = detail::ParamList<std::tuple<A...>, 0>::make();
         m.invoke = &detail::invokeConstruct<T, A...>;
         finish(m);
+        if constexpr (sizeof...(A) == 0)
+            info_.factory_ = +[]() -> std::shared_ptr<Object> { return std::make_shared<T>(); };
         return *this;
     }
 
@@ -228,11 +303,22 @@ public:
         static_assert(kIsObject, "static classes have only static members");
         Method& m = add(group(info_.methods_, name), name, false);
         if constexpr (!detail::isLambda<F> && detail::FnTraits<F>::isMember) {
-            m.params = detail::ParamList<typename detail::FnTraits<F>::Args, 0>::make();
+            using S = detail::FnTraits<F>;
+            m.params = detail::ParamList<typename S::Args, 0>::make();
             m.invoke = &detail::invokeMember<T, F>;
+            if constexpr (detail::AllNumbers<typename S::Args>::value && detail::isNumberResult<typename S::Result>) {
+                m.numberInvoke = &detail::numberMember<T, F>;
+                m.numberVoid = std::is_void_v<typename S::Result>;
+            }
         } else {
-            m.params = detail::ParamList<typename detail::Sig<F>::Args, 1>::make();
+            using S = detail::Sig<F>;
+            m.params = detail::ParamList<typename S::Args, 1>::make();
             m.invoke = &detail::invokeSelfFn<T, F>;
+            using Rest = typename detail::DropFirst<typename S::Args>::type;
+            if constexpr (detail::AllNumbers<Rest>::value && detail::isNumberResult<typename S::Result>) {
+                m.numberInvoke = &detail::numberSelfFn<T, F>;
+                m.numberVoid = std::is_void_v<typename S::Result>;
+            }
         }
         detail::Callee<F>::store(m.target, f);
         finish(m);
@@ -241,8 +327,13 @@ public:
 
     template <class F> ClassBuilder& staticMethod(std::string name, F f) {
         Method& m = add(group(info_.statics_, name), name, true);
-        m.params = detail::ParamList<typename detail::Sig<F>::Args, 0>::make();
+        using S = detail::Sig<F>;
+        m.params = detail::ParamList<typename S::Args, 0>::make();
         m.invoke = &detail::invokeStatic<F>;
+        if constexpr (detail::AllNumbers<typename S::Args>::value && detail::isNumberResult<typename S::Result>) {
+            m.numberInvoke = &detail::numberStatic<F>;
+            m.numberVoid = std::is_void_v<typename S::Result>;
+        }
         detail::Callee<F>::store(m.target, f);
         finish(m);
         return *this;
@@ -351,6 +442,13 @@ public:
         const Value* stored = constants().back().get();
         detail::Callee<const Value*>::store(p.getter, stored);
         p.get = +[](const Property& p, Object*, Value& out) { out = *detail::Callee<const Value*>::load(p.getter); };
+        return *this;
+    }
+
+    // The boot binding pass leaves the class out: scripts reach it only through the run-time reflection route,
+    // and prefabs and host code through the registry.
+    ClassBuilder& reflectionOnly() {
+        info_.boundAtBoot_ = false;
         return *this;
     }
 

@@ -41,6 +41,9 @@ struct ParamType {
 // Calls a method: self is null for static methods and constructors; the result goes to `out`.
 using InvokeFn = void (*)(const Method& m, Object* self, const Value* args, std::size_t count, Value& out);
 using GetFn = void (*)(const Property& p, Object* self, Value& out);
+// The same call for members whose parameters are all numbers and whose result is a number a double holds
+// exactly (or nothing): plain doubles in and out, converted exactly as the value path converts them.
+using NumberInvokeFn = double (*)(const Method& m, Object* self, const double* args);
 using SetFn = void (*)(const Property& p, Object* self, const Value& value);
 
 struct Method {
@@ -51,6 +54,10 @@ struct Method {
     std::size_t minArgs = 0;
     bool variadic = false; // takes any number of further arguments (raw methods)
     InvokeFn invoke = nullptr;
+    // Set by the builder for all-number signatures (null otherwise): a shortcut the script bridge takes so
+    // that hot numeric calls skip building values. `numberVoid`: the member returns nothing.
+    NumberInvokeFn numberInvoke = nullptr;
+    bool numberVoid = false;
     alignas(std::max_align_t) unsigned char target[32] = {}; // the bound function, stored by the builder
 
     // "Class.Method" for error messages.
@@ -96,6 +103,9 @@ public:
     bool isA(const ClassInfo* other) const;
     bool isEnum() const { return isEnum_; }
     bool hasInstances() const { return hasInstances_; }
+    // Whether the boot binding pass exposes the class to scripts by name. Classes registered only for prefabs
+    // and for the run-time reflection route say no (ClassBuilder::reflectionOnly()).
+    bool boundAtBoot() const { return boundAtBoot_; }
 
     // Lookups walk the base classes; they return nullptr on a miss.
     const MethodGroup* findMethod(std::string_view name) const;
@@ -113,6 +123,11 @@ public:
     // Creates an instance through the constructor that fits the arguments.
     Value construct(const Value* args, std::size_t count) const;
     Value construct(const Values& args) const { return construct(args.data(), args.size()); }
+    // Creates an instance through the constructor without arguments and hands over ownership; null when the
+    // class has none. Engine-owned objects (components) are made this way: a value would hold them only
+    // weakly, so the new object would be gone before its owner could adopt it.
+    std::shared_ptr<Object> create() const { return factory_ ? factory_() : nullptr; }
+    bool canCreate() const { return factory_ != nullptr; }
 
     // Tests whether an object is an instance of this class (its C++ type or a subclass).
     bool isInstance(const Object& object) const { return caster_ && caster_(object); }
@@ -129,8 +144,10 @@ private:
     const ClassInfo* base_ = nullptr;
     bool isEnum_ = false;
     bool hasInstances_ = false;
+    bool boundAtBoot_ = true;
     int depth_ = 0;
     bool (*caster_)(const Object&) = nullptr;
+    std::shared_ptr<Object> (*factory_)() = nullptr;
     StringMap<MethodGroup> methods_, statics_;
     StringMap<Property> properties_, staticProperties_;
     MethodGroup constructors_;

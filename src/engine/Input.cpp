@@ -40,6 +40,7 @@ void Input::touchUp(int id, core::Vector2 p) {
 void Input::beginFrame() {
     down_.clear();
     up_.clear();
+    text_.clear();
     // Ended touches were seen for one frame; the rest carry on as stationary until they move.
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (Touch& t : touches_) {
@@ -53,6 +54,7 @@ void Input::reset() {
     down_.clear();
     up_.clear();
     touches_.clear();
+    text_.clear();
 }
 
 } // namespace hearth::engine

@@ -3,6 +3,8 @@
 // between frames; the frame loop calls beginFrame() first so "down"/"up" mean "in this frame".
 #include <cstdint>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Math.h"
@@ -30,6 +32,8 @@ public:
         return index >= 0 && index < touchCount() ? &touches_[static_cast<std::size_t>(index)] : nullptr;
     }
     static const std::vector<Touch>& touches() { return touches_; }
+    // Text typed in this frame (UTF-8), for the focused input field.
+    static const std::string& inputString() { return text_; }
 
     // Feeding, between frames.
     static void pressKey(int code) {
@@ -42,6 +46,7 @@ public:
     static void touchDown(int id, core::Vector2 p);
     static void touchMove(int id, core::Vector2 p);
     static void touchUp(int id, core::Vector2 p);
+    static void typeText(std::string_view text) { text_ += text; }
 
     // Called by the frame loop before the platform events of a frame.
     static void beginFrame();
@@ -50,6 +55,7 @@ public:
 private:
     static inline std::set<int> held_, down_, up_;
     static inline std::vector<Touch> touches_;
+    static inline std::string text_;
 };
 
 } // namespace hearth::engine

@@ -2,9 +2,13 @@
 // Work for the main thread's next frame. Asynchronous engine operations (bundle opens, asset and scene loads)
 // finish here, so their completion always reaches callers during a frame and never inside the starting call.
 // Any thread may post; the frame loop runs what was posted before the run began.
+#include <exception>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
+
+#include "core/Log.h"
 
 namespace hearth::engine {
 
@@ -21,7 +25,16 @@ public:
             std::lock_guard lock(mutex_);
             batch.swap(queue_);
         }
-        for (auto& fn : batch) fn();
+        // One failing piece of work must not drop the rest of the batch: it is logged and the run goes on.
+        for (auto& fn : batch) {
+            try {
+                fn();
+            } catch (const std::exception& e) {
+                core::Log::error(std::string("main-thread work failed: ") + e.what());
+            } catch (...) {
+                core::Log::error("main-thread work failed: unknown exception");
+            }
+        }
         return batch.size();
     }
     static bool empty() {

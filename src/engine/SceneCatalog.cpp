@@ -10,8 +10,9 @@ struct Entry {
     SceneCatalog::Provider provider;
 };
 std::map<std::string, Entry>& entries() {
-    static std::map<std::string, Entry> m;
-    return m;
+    // Never destroyed: bundles held by other statics close (and leave the catalog) during exit.
+    static auto* m = new std::map<std::string, Entry>;
+    return *m;
 }
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -24,6 +24,14 @@ struct HostServices {
     // The utility service's plain log line ("[Log]"); until it is installed, the engine log.
     static inline std::function<void(const std::string&)> log;
     static void Log(const std::string& message);
+
+    // Whether the user-interface event system's selected object carries a text input field; the widget layer
+    // installs the real question.
+    static inline std::function<bool()> selectedObjectIsInputField = [] { return false; };
+
+    // Set when the script host's boot raised (a script bundle missing, an error in "Main.lua"): the app then
+    // ends with status 1.
+    static inline bool bootFailed = false;
 };
 
 } // namespace hearth::host

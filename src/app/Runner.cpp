@@ -1,0 +1,125 @@
+#include "app/Runner.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/ShellBundles.h"
+#include "app/Wiring.h"
+#include "core/Error.h"
+#include "core/Log.h"
+#include "engine/Application.h"
+#include "engine/Bundle.h"
+#include "engine/Engine.h"
+#include "engine/InputScript.h"
+#include "engine/Package.h"
+#include "engine/Packer.h"
+#include "engine/PlatformBackend.h"
+#include "engine/PlatformInputSink.h"
+#include "engine/Preferences.h"
+#include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "engine/Settings.h"
+#include "engine/Time.h"
+
+namespace hearth::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A game source folder is packed into a cached package first; a package is used as it is.
+std::string resolvePackage(const std::string& game) {
+    std::error_code ec;
+    if (fs::is_directory(game, ec) && fs::exists(fs::path(game) / "game.json", ec))
+        return engine::packageCached(game, shellPackageOptions());
+    if (fs::is_directory(game, ec) && fs::is_directory(fs::path(game) / "assets", ec)) return game;
+    if (fs::is_regular_file(game, ec) && fs::path(game).extension() == ".hpk") return game;
+    if (!fs::exists(game, ec)) throw core::Error("no such game: " + game);
+    throw core::Error(game + " is neither an application package (assets/*.bundle or a .hpk file) nor a game "
+                             "source folder (game.json)");
+}
+
+void loadSettings(const engine::Package& package, const RunOptions& o) {
+    engine::Settings::clear();
+    engine::Settings::load(package.settingsJson(), package.dataPath() + "/settings.json");
+    engine::Settings::applyEnvironment();
+    for (const auto& [key, value] : o.settings) engine::Settings::set(key, value);
+}
+
+std::string gameName(const engine::Package& package) {
+    if (auto name = engine::Settings::getString("name"); name && !name->empty()) return *name;
+    return fs::path(package.dataPath()).stem().string();
+}
+
+} // namespace
+
+int runGame(const RunOptions& o) {
+    if (!o.logFile.empty() && !core::Log::setFile(o.logFile))
+        throw core::Error("cannot write the log file " + o.logFile);
+
+    const std::string packagePath = resolvePackage(o.game);
+    std::shared_ptr<engine::Package> package = engine::Package::open(packagePath);
+    if (!package) throw core::Error("cannot open the package " + packagePath);
+    loadSettings(*package, o);
+
+    engine::Application::setPackagePath(package->dataPath());
+    engine::Application::setGameName(gameName(*package));
+    if (!o.dataDir.empty()) engine::Application::setDataDirectory(o.dataDir);
+    engine::Screen::setSize(o.width, o.height);
+    engine::Preferences::open(engine::Application::persistentDataPath());
+
+    engine::InputScript input;
+    if (!o.inputFile.empty()) input = engine::InputScript::load(o.inputFile);
+
+    engine::PlatformBackend::Options platformOptions;
+    platformOptions.width = o.width;
+    platformOptions.height = o.height;
+    platformOptions.title = engine::Application::gameName();
+    platformOptions.headless = o.headless;
+    platformOptions.kind = o.window ? engine::PlatformBackend::Kind::Sdl : engine::PlatformBackend::Kind::Auto;
+    std::unique_ptr<engine::PlatformBackend> platform = engine::PlatformBackend::create(platformOptions);
+
+    engine::Engine& engine = engine::Engine::instance();
+    engine::PlatformInputSink sink;
+    sink.onPause = [&engine](bool paused) { engine.pause(paused); };
+    sink.onFocus = [&engine](bool focused) { engine.focus(focused); };
+    sink.onQuit = [&engine](int code) { engine.requestQuit(code); };
+    engine::Application::setQuitHandler([&engine](int code) { engine.requestQuit(code); });
+
+    engine.addHook(engine::Engine::Phase::PlatformEvents, [&] {
+        platform->pollEvents(sink);
+        input.apply(engine::Time::frameCount, sink, engine::Screen::height());
+    });
+    if (platform->hasWindow()) engine.addHook(engine::Engine::Phase::Render, [&] { platform->clear(); });
+    wireServices(engine);
+
+    if (!bootScene()) return 1;
+
+    const bool simulated = o.dt.has_value();
+    const int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
+    const auto framePeriod = std::chrono::duration<double>(1.0 / fps);
+    auto last = std::chrono::steady_clock::now();
+    long frames = 0;
+    auto limitReached = [&] {
+        return (o.frames && frames >= *o.frames) || (o.seconds && engine::Time::time >= *o.seconds);
+    };
+    while (!engine.quitRequested() && !limitReached()) {
+        double dt;
+        if (simulated) {
+            dt = *o.dt;
+        } else {
+            const auto now = std::chrono::steady_clock::now();
+            // A long stall (a debugger, a slow disk) counts as a quarter of a second, not as a leap.
+            dt = std::min(std::chrono::duration<double>(now - last).count(), 0.25);
+            last = now;
+        }
+        engine.tick(dt);
+        ++frames;
+        // Real time: wait for the next frame's moment, unless this frame was the last.
+        if (!simulated && !engine.quitRequested() && !limitReached()) std::this_thread::sleep_until(last + framePeriod);
+    }
+    return engine.quitRequested() ? engine.exitCode() : 0;
+}
+
+} // namespace hearth::app

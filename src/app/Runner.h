@@ -1,0 +1,11 @@
+#pragma once
+// `hearth run`: opens the game's package, sets up the engine's platform services, loads the boot scene and
+// runs frames until the game asks to exit or a frame or time limit is reached.
+#include "app/CommandLine.h"
+
+namespace hearth::app {
+
+// The process exit status: 0 after a normal end, 1 when boot failed, else what the game asked for.
+int runGame(const RunOptions& options);
+
+} // namespace hearth::app

@@ -1,0 +1,52 @@
+#include "app/Wiring.h"
+
+#include "core/Log.h"
+#include "core/TypeRegistry.h"
+#include "engine/Application.h"
+#include "engine/Bundle.h"
+#include "engine/Engine.h"
+#include "engine/Package.h"
+#include "engine/Scene.h"
+#include "engine/SceneCatalog.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+#include "engine/Settings.h"
+#include "host/HostServices.h"
+
+namespace hearth::app {
+
+void wireServices(engine::Engine& engine) {}
+
+bool bootScene() {
+    using namespace engine;
+    const std::string scene = Settings::getString("boot_scene", "");
+    if (!scene.empty()) {
+        const std::string bundleName = toLower(Settings::getString("boot_bundle", "scenes"));
+        // The boot bundle stays open for the life of the process, like every packaged bundle in use.
+        static std::shared_ptr<Bundle> bootBundle;
+        bootBundle = Bundle::open(Application::packagePath() + "!assets/" + bundleName + ".bundle");
+        if (!bootBundle) {
+            core::Log::error("boot failed: the boot bundle " + bundleName + ".bundle cannot be opened");
+            return false;
+        }
+        if (!SceneCatalog::contains(scene)) {
+            core::Log::error("boot failed: the bundle " + bundleName + ".bundle has no scene named " + scene);
+            return false;
+        }
+        try {
+            SceneManager::LoadScene(scene);
+        } catch (const std::exception& e) {
+            core::Log::error(std::string("boot failed: ") + e.what());
+            return false;
+        }
+    } else {
+        SceneManager::SetActiveScene(SceneManager::CreateScene("boot"));
+        if (core::TypeRegistry::instance().find("LuaManager")) {
+            SceneObject* manager = SceneObject::New("LuaManager");
+            manager->AddComponent("LuaManager");
+        }
+    }
+    return !host::HostServices::bootFailed;
+}
+
+} // namespace hearth::app

@@ -1,0 +1,17 @@
+#pragma once
+// What connects the services to the frame loop and to the build settings, and what the boot scene is.
+namespace hearth::engine {
+class Engine;
+}
+
+namespace hearth::app {
+
+// Hooks the services' pumps into the frame (transport pumps) and copies the build settings they read.
+void wireServices(engine::Engine& engine);
+
+// Loads the package's boot scene: the setting `boot_scene` names a scene of the bundle `boot_bundle`
+// (default "scenes"). Without `boot_scene` the boot scene is made here: one scene object "LuaManager" carrying
+// the script host manager, which boots the scripts. False (with the reason logged) when boot failed.
+bool bootScene();
+
+} // namespace hearth::app

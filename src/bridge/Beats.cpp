@@ -1,0 +1,54 @@
+#include "bridge/Beats.h"
+
+#include "bridge/ProtectedCall.h"
+#include "bridge/Runtime.h"
+
+namespace hearth::bridge {
+
+namespace {
+
+enum Beat { Update = 0, LateUpdate = 1, FixedUpdate = 2 };
+
+// Pushes the handler and the entry; false (handler and an error message pushed) when there is no entry.
+bool pushEntry(lua_State* L, Beat beat) {
+    Runtime* rt = Runtime::from(L);
+    if (rt == nullptr) {
+        lua_pushcfunction(L, tracebackHandler);
+        lua_pushstring(L, "beat called on a Lua state without the bridge");
+        return false;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->traceback);
+    if (rt->beatEntries[beat] == LUA_NOREF) {
+        lua_pushstring(L, "beat entry points are not set: the bridge start-up script has not run");
+        return false;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->beatEntries[beat]);
+    return true;
+}
+
+int call(lua_State* L, int nargs) {
+    // The handler sits below the entry and its arguments.
+    return lua_pcall(L, nargs, 0, -(nargs + 2));
+}
+
+} // namespace
+
+int beatUpdate(lua_State* L, double deltaTime, double unscaledDeltaTime) {
+    if (!pushEntry(L, Update)) return LUA_ERRRUN;
+    lua_pushnumber(L, deltaTime);
+    lua_pushnumber(L, unscaledDeltaTime);
+    return call(L, 2);
+}
+
+int beatLateUpdate(lua_State* L) {
+    if (!pushEntry(L, LateUpdate)) return LUA_ERRRUN;
+    return call(L, 0);
+}
+
+int beatFixedUpdate(lua_State* L, double fixedDeltaTime) {
+    if (!pushEntry(L, FixedUpdate)) return LUA_ERRRUN;
+    lua_pushnumber(L, fixedDeltaTime);
+    return call(L, 1);
+}
+
+} // namespace hearth::bridge

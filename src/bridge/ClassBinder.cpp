@@ -1,0 +1,427 @@
+#include "bridge/ClassBinder.h"
+
+#include <string>
+#include <string_view>
+
+#include "bridge/LuaArgs.h"
+#include "bridge/LuaValues.h"
+#include "bridge/MemberCalls.h"
+#include "bridge/ObjectProxy.h"
+#include "bridge/ProtectedCall.h"
+#include "bridge/Runtime.h"
+#include "bridge/StackGuard.h"
+#include "core/Error.h"
+
+namespace hearth::bridge {
+
+namespace {
+
+// The __index/__newindex functions of proxies and class tables. They are Lua, not C, so that a cached member
+// is one table hit the JIT can trace; only a miss (first use of a name, or an unknown one) reaches C. The miss
+// handlers are tail-called so their errors point at the script line that used the member.
+constexpr const char kFactories[] = R"lua(
+local function instanceIndex(methods, getters, miss)
+  return function(self, key)
+    local f = methods[key]
+    if f ~= nil then return f end
+    f = getters[key]
+    if f ~= nil then return f(self) end
+    return miss(self, key)
+  end
+end
+local function instanceNewIndex(setters, miss)
+  return function(self, key, value)
+    local f = setters[key]
+    if f ~= nil then return f(self, value) end
+    return miss(self, key, value)
+  end
+end
+local function staticIndex(getters, miss)
+  return function(t, key)
+    local f = getters[key]
+    if f ~= nil then return f() end
+    return miss(t, key)
+  end
+end
+local function staticNewIndex(setters, miss)
+  return function(t, key, value)
+    local f = setters[key]
+    if f ~= nil then return f(value) end
+    return miss(t, key, value)
+  end
+end
+return { instanceIndex, instanceNewIndex, staticIndex, staticNewIndex }
+)lua";
+
+enum Factory { InstanceIndex = 1, InstanceNewIndex = 2, StaticIndex = 3, StaticNewIndex = 4 };
+
+template <class T> T* upvalue(lua_State* L, int i) { return static_cast<T*>(lua_touserdata(L, lua_upvalueindex(i))); }
+
+std::string keyText(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TSTRING) return lua_tostring(L, index);
+    if (lua_type(L, index) == LUA_TNUMBER) return lua_tostring(L, index); // a converted copy on the stack is fine
+    return std::string("<") + luaL_typename(L, index) + ">";
+}
+
+[[noreturn]] void throwNoMember(const core::ClassInfo& info, const std::string& key) {
+    throw core::Error("'" + info.fullName() + "' has no member '" + key + "'");
+}
+
+// Stores the value on top under the key at `keyIndex` in the table at `tableIndex` (both absolute or pseudo).
+void cacheTop(lua_State* L, int tableIndex, int keyIndex) {
+    lua_pushvalue(L, keyIndex);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, tableIndex);
+}
+
+std::string_view stringKey(lua_State* L, int index, const core::ClassInfo& info) {
+    if (lua_type(L, index) != LUA_TSTRING) throwNoMember(info, keyText(L, index));
+    std::size_t len = 0;
+    const char* s = lua_tolstring(L, index, &len);
+    return {s, len};
+}
+
+// Instance __index miss: upvalues ClassData*, methods cache, getters cache, Runtime*.
+int instanceMiss(lua_State* L) {
+    auto* d = upvalue<ClassData>(L, 1);
+    auto* rt = upvalue<Runtime>(L, 4);
+    return guarded(L, [&] {
+        const core::ClassInfo& info = *d->info;
+        const std::string_view key = stringKey(L, 2, info);
+        if (const core::MethodGroup* g = info.findMethod(key)) {
+            pushMethodClosure(L, *rt, *g);
+            cacheTop(L, lua_upvalueindex(2), 2);
+            return 1;
+        }
+        if (const core::Property* p = info.findProperty(key)) {
+            pushGetter(L, *rt, *p);
+            cacheTop(L, lua_upvalueindex(3), 2);
+            lua_pop(L, 1);
+            pushPropertyValue(L, *rt, *p, checkSelf(L, 1, p->owner, p->name.c_str()));
+            return 1;
+        }
+        if (const core::MethodGroup* g = info.findStatic(key)) {
+            pushClassTable(L, *rt, info);
+            pushStaticClosure(L, *rt, *g, -1);
+            lua_remove(L, -2);
+            cacheTop(L, lua_upvalueindex(2), 2);
+            return 1;
+        }
+        throwNoMember(info, std::string(key));
+    });
+}
+
+// Instance __newindex miss: upvalues ClassData*, setters cache, Runtime*.
+int instanceNewMiss(lua_State* L) {
+    auto* d = upvalue<ClassData>(L, 1);
+    auto* rt = upvalue<Runtime>(L, 3);
+    return guarded(L, [&] {
+        const core::ClassInfo& info = *d->info;
+        const std::string_view key = stringKey(L, 2, info);
+        if (const core::Property* p = info.findProperty(key)) {
+            pushSetter(L, *rt, *p);
+            cacheTop(L, lua_upvalueindex(2), 2);
+            lua_pop(L, 1);
+            p->write(checkSelf(L, 1, p->owner, p->name.c_str()), readValue(L, *rt, 3));
+            return 0;
+        }
+        if (info.findMethod(key) != nullptr)
+            throw core::Error("cannot assign to method '" + info.fullName() + "." + std::string(key) + "'");
+        throwNoMember(info, std::string(key));
+    });
+}
+
+// Class table __index miss: upvalues ClassData*, static getters cache, Runtime*. Argument 1 is the class table.
+int staticMiss(lua_State* L) {
+    auto* d = upvalue<ClassData>(L, 1);
+    auto* rt = upvalue<Runtime>(L, 3);
+    return guarded(L, [&] {
+        const core::ClassInfo& info = *d->info;
+        const std::string_view key = stringKey(L, 2, info);
+        const core::MethodGroup* g = info.findStatic(key);
+        if (g == nullptr && key == "New") g = info.constructors();
+        if (g != nullptr) {
+            pushStaticClosure(L, *rt, *g, 1);
+            cacheTop(L, 1, 2); // static methods live in the class table itself: later lookups are raw hits
+            return 1;
+        }
+        if (const core::Property* p = info.findStaticProperty(key)) {
+            pushStaticGetter(L, *rt, *p);
+            cacheTop(L, lua_upvalueindex(2), 2);
+            lua_pop(L, 1);
+            pushPropertyValue(L, *rt, *p, nullptr);
+            return 1;
+        }
+        throwNoMember(info, std::string(key));
+    });
+}
+
+// Class table __newindex miss: upvalues ClassData*, static setters cache, Runtime*. A name that is no static
+// property is stored in the class table, so scripts may extend host classes with Lua functions.
+int staticNewMiss(lua_State* L) {
+    auto* d = upvalue<ClassData>(L, 1);
+    auto* rt = upvalue<Runtime>(L, 3);
+    return guarded(L, [&] {
+        const core::ClassInfo& info = *d->info;
+        if (lua_type(L, 2) == LUA_TSTRING) {
+            std::size_t len = 0;
+            const char* s = lua_tolstring(L, 2, &len);
+            if (const core::Property* p = info.findStaticProperty(std::string_view(s, len))) {
+                pushStaticSetter(L, *rt, *p);
+                cacheTop(L, lua_upvalueindex(2), 2);
+                lua_pop(L, 1);
+                p->write(nullptr, readValue(L, *rt, 3));
+                return 0;
+            }
+        }
+        lua_settop(L, 3);
+        lua_rawset(L, 1);
+        return 0;
+    });
+}
+
+// Enum tables: reading goes to the values table; writing any name fails.
+int enumNewIndex(lua_State* L) {
+    auto* d = upvalue<ClassData>(L, 1);
+    return guarded(L, [&]() -> int {
+        throw core::Error("'" + d->info->fullName() + "." + keyText(L, 2) + "' is read-only");
+    });
+}
+
+int classToString(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    return 1;
+}
+
+// Pushes factory(upvalues...) where the miss handler is built from the values already pushed.
+void pushFactory(lua_State* L, Runtime& rt, Factory which) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt.indexFactories);
+    lua_rawgeti(L, -1, which);
+    lua_remove(L, -2);
+}
+
+void createInstanceMeta(lua_State* L, Runtime& rt, ClassData& d) {
+    StackGuard guard(L, "createInstanceMeta");
+    lua_createtable(L, 0, 6);
+    const int meta = lua_gettop(L);
+    lua_newtable(L); // methods
+    lua_newtable(L); // getters
+    lua_newtable(L); // setters
+    const int methods = meta + 1, getters = meta + 2, setters = meta + 3;
+
+    pushFactory(L, rt, InstanceIndex);
+    lua_pushvalue(L, methods);
+    lua_pushvalue(L, getters);
+    lua_pushlightuserdata(L, &d);
+    lua_pushvalue(L, methods);
+    lua_pushvalue(L, getters);
+    lua_pushlightuserdata(L, &rt);
+    lua_pushcclosure(L, instanceMiss, 4);
+    lua_call(L, 3, 1);
+    lua_setfield(L, meta, "__index");
+
+    pushFactory(L, rt, InstanceNewIndex);
+    lua_pushvalue(L, setters);
+    lua_pushlightuserdata(L, &d);
+    lua_pushvalue(L, setters);
+    lua_pushlightuserdata(L, &rt);
+    lua_pushcclosure(L, instanceNewMiss, 3);
+    lua_call(L, 2, 1);
+    lua_setfield(L, meta, "__newindex");
+
+    lua_pushcfunction(L, proxyGc);
+    lua_setfield(L, meta, "__gc");
+    lua_pushcfunction(L, proxyToString);
+    lua_setfield(L, meta, "__tostring");
+    lua_pushstring(L, d.info->fullName().c_str());
+    lua_setfield(L, meta, "__name");
+
+    lua_settop(L, meta);
+    d.meta = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void fillEnumValues(lua_State* L, Runtime& rt, const core::ClassInfo& info, int values) {
+    // Bases first, so a derived enum's own constants win.
+    if (info.base() != nullptr) fillEnumValues(L, rt, *info.base(), values);
+    for (const auto& [name, p] : info.staticProperties()) {
+        lua_pushlstring(L, name.data(), name.size());
+        pushPropertyValue(L, rt, p, nullptr);
+        lua_rawset(L, values);
+    }
+}
+
+void createClassTable(lua_State* L, Runtime& rt, ClassData& d) {
+    StackGuard guard(L, "createClassTable");
+    const core::ClassInfo& info = *d.info;
+    lua_newtable(L);
+    const int table = lua_gettop(L);
+    lua_createtable(L, 0, 4);
+    const int meta = table + 1;
+
+    if (info.isEnum()) {
+        lua_newtable(L);
+        fillEnumValues(L, rt, info, lua_gettop(L));
+        lua_setfield(L, meta, "__index");
+        lua_pushlightuserdata(L, &d);
+        lua_pushcclosure(L, enumNewIndex, 1);
+        lua_setfield(L, meta, "__newindex");
+    } else {
+        lua_newtable(L); // static getters
+        lua_newtable(L); // static setters
+        const int getters = meta + 1, setters = meta + 2;
+        pushFactory(L, rt, StaticIndex);
+        lua_pushvalue(L, getters);
+        lua_pushlightuserdata(L, &d);
+        lua_pushvalue(L, getters);
+        lua_pushlightuserdata(L, &rt);
+        lua_pushcclosure(L, staticMiss, 3);
+        lua_call(L, 2, 1);
+        lua_setfield(L, meta, "__index");
+
+        pushFactory(L, rt, StaticNewIndex);
+        lua_pushvalue(L, setters);
+        lua_pushlightuserdata(L, &d);
+        lua_pushvalue(L, setters);
+        lua_pushlightuserdata(L, &rt);
+        lua_pushcclosure(L, staticNewMiss, 3);
+        lua_call(L, 2, 1);
+        lua_setfield(L, meta, "__newindex");
+
+        if (const core::MethodGroup* ctors = info.constructors()) {
+            pushConstructorCall(L, rt, *ctors);
+            lua_setfield(L, meta, "__call");
+        }
+        lua_settop(L, meta);
+    }
+    lua_pushstring(L, info.fullName().c_str());
+    lua_pushcclosure(L, classToString, 1);
+    lua_setfield(L, meta, "__tostring");
+    lua_setmetatable(L, table);
+    d.table = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+// Pushes the module table for a dotted module path, creating the missing levels.
+void pushModuleTable(lua_State* L, Runtime& rt, const std::string& module);
+
+// Module table __index: upvalues the module path, Runtime*. Reaches classes (and nested modules) not exposed
+// yet; anything else is nil, as for any table.
+int moduleIndex(lua_State* L) {
+    auto* rt = upvalue<Runtime>(L, 2);
+    if (lua_type(L, 2) != LUA_TSTRING) return 0;
+    return guarded(L, [&] {
+        const std::string path = std::string(lua_tostring(L, lua_upvalueindex(1))) + "." + lua_tostring(L, 2);
+        if (const core::ClassInfo* info = rt->registry->find(path); info != nullptr && info->fullName() == path) {
+            exposeClass(L, *rt, *info);
+            pushClassTable(L, *rt, *info);
+            return 1;
+        }
+        for (const core::ClassInfo* c : rt->registry->classes()) {
+            const std::string& m = c->module();
+            if (m == path || (m.size() > path.size() && m.compare(0, path.size(), path) == 0 && m[path.size()] == '.')) {
+                pushModuleTable(L, *rt, path);
+                return 1;
+            }
+        }
+        return 0;
+    });
+}
+
+void pushModuleTable(lua_State* L, Runtime& rt, const std::string& module) {
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    std::size_t start = 0;
+    while (start <= module.size()) {
+        std::size_t dot = module.find('.', start);
+        if (dot == std::string::npos) dot = module.size();
+        const std::string part = module.substr(start, dot - start);
+        lua_pushlstring(L, part.data(), part.size());
+        lua_rawget(L, -2);
+        if (lua_type(L, -1) != LUA_TTABLE) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_createtable(L, 0, 1);
+            lua_pushstring(L, module.substr(0, dot).c_str());
+            lua_pushlightuserdata(L, &rt);
+            lua_pushcclosure(L, moduleIndex, 2);
+            lua_setfield(L, -2, "__index");
+            lua_setmetatable(L, -2);
+            lua_pushlstring(L, part.data(), part.size());
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -4);
+        }
+        lua_remove(L, -2);
+        start = dot + 1;
+    }
+}
+
+// ClassType(name): the class table of a registered class (full or plain name), exposing it on first use.
+int classType(lua_State* L) {
+    auto* rt = upvalue<Runtime>(L, 1);
+    return guarded(L, [&] {
+        const std::string_view name = checkString(L, 1, "ClassType");
+        const core::ClassInfo* info = rt->registry->find(name);
+        if (info == nullptr) {
+            lua_pushnil(L);
+            return 1;
+        }
+        exposeClass(L, *rt, *info);
+        pushClassTable(L, *rt, *info);
+        return 1;
+    });
+}
+
+} // namespace
+
+void pushInstanceMeta(lua_State* L, Runtime& rt, const core::ClassInfo& info) {
+    ClassData& d = rt.classData(&info);
+    if (d.meta == LUA_NOREF) createInstanceMeta(L, rt, d);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, d.meta);
+}
+
+void pushClassTable(lua_State* L, Runtime& rt, const core::ClassInfo& info) {
+    ClassData& d = rt.classData(&info);
+    if (d.table == LUA_NOREF) createClassTable(L, rt, d);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, d.table);
+}
+
+void exposeClass(lua_State* L, Runtime& rt, const core::ClassInfo& info) {
+    StackGuard guard(L, "exposeClass");
+    if (info.module().empty())
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+    else
+        pushModuleTable(L, rt, info.module());
+    lua_pushstring(L, info.name().c_str());
+    pushClassTable(L, rt, info);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+void exposeClass(lua_State* L, const core::ClassInfo& info) {
+    Runtime* rt = Runtime::from(L);
+    if (rt == nullptr) throw core::Error("this Lua state has no bridge runtime");
+    exposeClass(L, *rt, info);
+}
+
+void exposeAll(lua_State* L, const core::TypeRegistry& registry) {
+    Runtime* rt = Runtime::from(L);
+    if (rt == nullptr) throw core::Error("this Lua state has no bridge runtime");
+    rt->registry = &registry;
+    for (const core::ClassInfo* info : registry.classes()) exposeClass(L, *rt, *info);
+}
+
+void openClassSupport(lua_State* L, Runtime& rt) {
+    StackGuard guard(L, "openClassSupport");
+    if (rt.registry == nullptr) rt.registry = &core::TypeRegistry::instance();
+    if (luaL_loadbuffer(L, kFactories, sizeof kFactories - 1, "=bridge.classes") != 0) {
+        std::string message = errorText(L, -1);
+        lua_pop(L, 1);
+        throw core::Error(message);
+    }
+    lua_call(L, 0, 1);
+    rt.indexFactories = luaL_ref(L, LUA_REGISTRYINDEX);
+
+    lua_pushlightuserdata(L, &rt);
+    lua_pushcclosure(L, classType, 1);
+    lua_setfield(L, LUA_GLOBALSINDEX, "ClassType");
+}
+
+} // namespace hearth::bridge

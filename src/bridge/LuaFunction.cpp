@@ -1,0 +1,53 @@
+#include "bridge/LuaFunction.h"
+
+#include <cstdio>
+
+#include "bridge/LuaValues.h"
+#include "bridge/ProtectedCall.h"
+#include "bridge/RefHub.h"
+#include "bridge/Runtime.h"
+#include "bridge/StackGuard.h"
+#include "core/Error.h"
+
+namespace hearth::bridge {
+
+core::CallableRef LuaFunction::fromStack(lua_State* L, Runtime& rt, int index) {
+    lua_pushvalue(L, index);
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    rt.hub->retain();
+    return std::make_shared<LuaFunction>(rt.hub, ref);
+}
+
+LuaFunction::~LuaFunction() { hub_->release(ref_); }
+
+core::Values LuaFunction::call(const core::Value* args, std::size_t count) {
+    Runtime* rt = hub_->runtime();
+    if (rt == nullptr) throw core::Error("cannot call a Lua function: its Lua state was closed");
+    if (!hub_->onMainThread()) throw core::Error("Lua functions can only be called on the main thread");
+    lua_State* L = rt->L;
+    if (count > LUAI_MAXCSTACK || !lua_checkstack(L, static_cast<int>(count) + 6)) throw core::Error("stack overflow");
+    StackGuard guard(L, "LuaFunction::call");
+    const int base = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->traceback);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+    for (std::size_t i = 0; i < count; ++i) pushValue(L, *rt, args[i]);
+    const int n = callUnderHandler(L, base + 1, static_cast<int>(count), LUA_MULTRET);
+    core::Values out;
+    readValues(L, *rt, base + 2, n, out);
+    lua_settop(L, base);
+    return out;
+}
+
+std::string LuaFunction::describe() const {
+    char text[48];
+    std::snprintf(text, sizeof text, "function: ref %d", ref_);
+    return text;
+}
+
+bool LuaFunction::pushTo(lua_State* L, const Runtime& rt) const {
+    if (hub_ != rt.hub) return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+    return true;
+}
+
+} // namespace hearth::bridge

@@ -1,0 +1,84 @@
+#include "bridge/ProtectedCall.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bridge/Runtime.h"
+#include "bridge/StackGuard.h"
+#include "core/Error.h"
+#include "core/Log.h"
+
+namespace hearth::bridge {
+
+void stackMismatch(const char* where, int expected, int actual) {
+    char line[160];
+    std::snprintf(line, sizeof line, "bridge: %s left the Lua stack at %d, expected %d", where, actual, expected);
+    core::Log::error(line);
+    std::abort();
+}
+
+int tracebackHandler(lua_State* L) {
+    const char* message = lua_tostring(L, 1);
+    if (message == nullptr) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_isstring(L, -1))
+            message = lua_tostring(L, -1);
+        else
+            message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    }
+    if (std::strstr(message, "\nstack traceback:") != nullptr) {
+        lua_pushstring(L, message);
+        return 1;
+    }
+    luaL_traceback(L, L, message, 1);
+    return 1;
+}
+
+std::string errorText(lua_State* L, int index) {
+    std::size_t len = 0;
+    if (const char* s = lua_tolstring(L, index, &len)) return std::string(s, len);
+    return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
+}
+
+void pushTraceback(lua_State* L, const Runtime& rt) { lua_rawgeti(L, LUA_REGISTRYINDEX, rt.traceback); }
+
+int callUnderHandler(lua_State* L, int handler, int nargs, int nresults) {
+    if (lua_pcall(L, nargs, nresults, handler) != 0) {
+        std::string message = errorText(L, -1);
+        lua_settop(L, handler - 1);
+        throw core::Error(message);
+    }
+    return lua_gettop(L) - handler;
+}
+
+int protectedCall(lua_State* L, const Runtime& rt, int nargs, int nresults) {
+    const int base = lua_gettop(L) - nargs; // the function
+    pushTraceback(L, rt);
+    lua_insert(L, base);
+    const int n = callUnderHandler(L, base, nargs, nresults);
+    lua_remove(L, base);
+    return n;
+}
+
+namespace {
+thread_local std::string stashed;
+} // namespace
+
+void stashError(const char* message) { stashed = message; }
+
+void raiseStashedError(lua_State* L) {
+    luaL_where(L, 1);
+    lua_pushlstring(L, stashed.data(), stashed.size());
+    stashed.clear();
+    lua_concat(L, 2);
+    lua_error(L);
+    __builtin_unreachable();
+}
+
+void pushErrorMessage(lua_State* L, const std::string& message) {
+    luaL_where(L, 1);
+    lua_pushlstring(L, message.data(), message.size());
+    lua_concat(L, 2);
+}
+
+} // namespace hearth::bridge

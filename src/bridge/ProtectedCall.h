@@ -1,0 +1,53 @@
+#pragma once
+// The two crossings of the error boundary, each at exactly one place:
+//  - host -> script: protectedCall() runs a Lua function under the bridge's traceback handler; a Lua error
+//    becomes core::Error carrying the Lua message and the traceback, with the stack restored.
+//  - script -> host: guarded() runs a binding body; a std::exception thrown inside becomes a Lua error carrying
+//    its message, raised with lua_error only after the catch block has ended.
+#include <exception>
+#include <string>
+
+#include <lua.hpp>
+
+namespace hearth::bridge {
+
+class Runtime;
+
+// The message handler: turns the error value into text (via __tostring if it has one) and appends the
+// traceback, unless the text carries one already (an error rethrown from a handler that traced it).
+int tracebackHandler(lua_State* L);
+
+// The one place where host code calls into scripts. The traceback handler (pushTraceback) sits at `handler`,
+// the function and its `nargs` arguments above it. Success: the results (`nresults`, or all of them with
+// LUA_MULTRET) are left above the handler and their number is returned. A Lua error cuts the stack back to
+// below the handler and throws core::Error with the Lua message and the traceback.
+int callUnderHandler(lua_State* L, int handler, int nargs, int nresults);
+void pushTraceback(lua_State* L, const Runtime& rt);
+
+// The same for a function already on the stack below its `nargs` arguments: on success the function and
+// arguments are replaced by the results; on a Lua error the stack is back to its height below the function.
+int protectedCall(lua_State* L, const Runtime& rt, int nargs, int nresults);
+
+// The error value at `index` as text, for errors that did not pass through the traceback handler.
+std::string errorText(lua_State* L, int index);
+
+// Pushes "<script position>: <message>" (the position of the Lua code that called the current C function).
+void pushErrorMessage(lua_State* L, const std::string& message);
+
+// Keeps the message of a caught exception (thread-local storage, so nothing with a destructor is alive when
+// the Lua error unwinds) / raises it as a Lua error: "<script position>: <message>".
+void stashError(const char* message);
+[[noreturn]] void raiseStashedError(lua_State* L);
+
+// Runs `body` (returning the number of results it pushed). Any std::exception it throws becomes a Lua error
+// with its message; lua_error runs after the catch block has ended.
+template <class Body> inline int guarded(lua_State* L, Body&& body) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        stashError(e.what());
+    }
+    raiseStashedError(L);
+}
+
+} // namespace hearth::bridge

@@ -1,0 +1,14 @@
+#include "host/LuaConst.h"
+
+#include "engine/Application.h"
+
+namespace hearth::host {
+
+void LuaConst::init() {
+    luaDir = engine::Application::dataPath() + "/Lua/";
+    bridgeDir = engine::Application::dataPath() + "/BridgeLua/";
+    luaResDir = engine::Application::persistentDataPath() + "/" + osDir + "/Lua";
+    debuggerDir = luaResDir + "/debugger";
+}
+
+} // namespace hearth::host

@@ -1,0 +1,85 @@
+#include "host/LuaLooper.h"
+
+#include <lua.hpp>
+
+#include "bridge/Beats.h"
+#include "bridge/LuaState.h"
+#include "bridge/ProtectedCall.h"
+#include "core/ClassBuilder.h"
+#include "core/Error.h"
+#include "engine/LifeCycle.h"
+#include "engine/Time.h"
+
+namespace hearth::host {
+
+core::TableRef LuaLooper::GetEvent(const std::string& name) {
+    lua_State* L = luaState->handle();
+    lua_getglobal(L, name.c_str());
+    const bool isTable = lua_istable(L, -1);
+    core::Value table = isTable ? luaState->read(-1) : core::Value();
+    lua_pop(L, 1); // the handle holds its own reference
+    if (!isTable) throw core::Error("Lua table " + name + " not exists");
+    return table.asTable();
+}
+
+void LuaLooper::ThrowException() {
+    lua_State* L = luaState->handle();
+    std::string message = bridge::errorText(L, -1);
+    lua_pop(L, 2);
+    throw core::Error(message);
+}
+
+void LuaLooper::Destroy() {
+    UpdateEvent.reset();
+    LateUpdateEvent.reset();
+    FixedUpdateEvent.reset();
+}
+
+void LuaLooper::Start() {
+    try {
+        UpdateEvent = GetEvent("UpdateBeat");
+        LateUpdateEvent = GetEvent("LateUpdateBeat");
+        FixedUpdateEvent = GetEvent("FixedUpdateBeat");
+    } catch (...) {
+        // No beats for the rest of the process: the dispatcher removes itself.
+        engine::LifeCycle::Destroy(this);
+        throw;
+    }
+}
+
+void LuaLooper::Update() {
+    if (!luaState || !UpdateEvent) return;
+    lua_State* L = luaState->handle();
+    if (bridge::beatUpdate(L, engine::Time::deltaTime, engine::Time::unscaledDeltaTime) != 0) ThrowException();
+    lua_pop(L, 1);
+    luaState->collectReleased();
+}
+
+void LuaLooper::LateUpdate() {
+    if (!luaState || !LateUpdateEvent) return;
+    lua_State* L = luaState->handle();
+    if (bridge::beatLateUpdate(L) != 0) ThrowException();
+    luaState->collectReleased();
+    lua_pop(L, 1);
+}
+
+void LuaLooper::FixedUpdate() {
+    if (!luaState || !FixedUpdateEvent) return;
+    lua_State* L = luaState->handle();
+    if (bridge::beatFixedUpdate(L, engine::Time::fixedDeltaTime) != 0) ThrowException();
+    lua_pop(L, 1);
+}
+
+void LuaLooper::OnDestroy() {
+    if (!luaState) return;
+    Destroy();
+    luaState = nullptr;
+}
+
+namespace {
+const core::Registration registration([](core::TypeRegistry& r) {
+    core::ClassBuilder<LuaLooper>(r, "LuaLooper").base<engine::Behaviour>().constructor<>().reflectionOnly();
+});
+} // namespace
+
+} // namespace hearth::host

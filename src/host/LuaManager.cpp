@@ -1,0 +1,230 @@
+#include "host/LuaManager.h"
+
+#include <lua.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "bridge/ClassBinder.h"
+#include "bridge/LuaState.h"
+#include "bridge/NativeModules.h"
+#include "core/ClassBuilder.h"
+#include "core/Error.h"
+#include "core/Log.h"
+#include "engine/Application.h"
+#include "engine/Input.h"
+#include "engine/LifeCycle.h"
+#include "engine/Package.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+#include "engine/Screen.h"
+#include "engine/Settings.h"
+#include "host/AppInfo.h"
+#include "host/HostServices.h"
+#include "host/LuaConst.h"
+#include "host/LuaCoroutine.h"
+#include "host/LuaLoader.h"
+#include "host/LuaLooper.h"
+#include "host/MessageCenter.h"
+
+extern "C" int luaopen_socket_core(lua_State* L);
+extern "C" int luaopen_mime_core(lua_State* L);
+
+namespace hearth::host {
+
+namespace {
+
+core::ObjectRef instanceRef;
+// The one Lua state of the process: never closed or rebuilt, whatever happens to the manager's object.
+std::unique_ptr<bridge::LuaState> processState;
+
+LuaManager& booted() {
+    LuaManager* m = LuaManager::Instance();
+    if (!m || !m->lua) throw core::Error("the script host has not booted");
+    return *m;
+}
+
+} // namespace
+
+LuaManager* LuaManager::Instance() { return instanceRef.as<LuaManager>(); }
+
+void LuaManager::Awake() { Init(); }
+
+void LuaManager::Init() {
+    if (LuaManager* current = Instance()) {
+        // A second manager (a boot scene loaded again) leaves the first in charge.
+        if (current != this) engine::LifeCycle::DestroyImmediate(&sceneObject());
+        return;
+    }
+    engine::SceneManager::KeepAcrossScenes(&sceneObject());
+    instanceRef = core::ObjectRef(shared_from_this());
+    engine::Application::setRunInBackground(true);
+    engine::Screen::setSleepTimeout(-1); // never sleep
+    try {
+        AppInfo::applySettings();
+        LuaConst::init();
+        HostServices::initUtility();
+        StartLua();
+    } catch (...) {
+        HostServices::bootFailed = true;
+        throw;
+    }
+}
+
+void LuaManager::StartLua() {
+    loader = std::make_unique<LuaLoader>();
+    loader->setTrustedRoot(engine::Application::persistentDataPath());
+    loader->setPublicKey(engine::Settings::getString("bundle_public_key", ""));
+    processState = std::make_unique<bridge::LuaState>();
+    lua = processState.get();
+    lua->setFileReader([](const std::string& name) { return loader->ReadFile(name); });
+    HostServices::callMain = [](const core::Values& args) { return Call(args); };
+    HostServices::callFunction = [](const std::string& name, const core::Values& args) -> std::optional<core::Values> {
+        LuaManager* m = Instance();
+        if (!m || !m->lua) return std::nullopt;
+        return m->CallFunction(name, args);
+    };
+
+    OpenLibs();
+    lua_settop(lua->handle(), 0);
+
+    // The binding pass: every class bound at boot becomes a global (engine classes under "Engine").
+    const auto started = std::chrono::steady_clock::now();
+    for (const core::ClassInfo* info : core::TypeRegistry::instance().classes())
+        if (info->boundAtBoot() && !info->name().empty()) bridge::exposeClass(lua->handle(), *info);
+    const double cost = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    char line[96];
+    std::snprintf(line, sizeof line, "Register lua type cost time: %g", cost);
+    core::Log::info(line);
+
+    LuaCoroutine::Register(*lua, this);
+    InitLuaPath();
+    lua->start();
+    loader->bRecord = true;
+    lua->doFile("Main.lua");
+
+    loop = sceneObject().AddComponent<LuaLooper>();
+    loop->luaState = lua;
+}
+
+void LuaManager::OpenLibs() {
+    lua_State* L = lua->handle();
+    bridge::openPb(L);
+    bridge::openStruct(L);
+    bridge::openLpeg(L);
+    bridge::openSocketCore(L);
+    OpenCJson();
+    if (LuaConst::openLuaSocket) OpenLuaSocket();
+    if (LuaConst::openRemoteDebugger) OpenRemoteDebugger("localhost");
+}
+
+void LuaManager::OpenCJson() { bridge::openCJson(lua->handle()); }
+
+void LuaManager::OpenLuaSocket() {
+    LuaConst::openLuaSocket = true;
+    lua_State* L = lua->handle();
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "preload");
+    lua_pushcfunction(L, &LuaManager::LuaOpen_Socket_Core);
+    lua_setfield(L, -2, "socket.core");
+    lua_pushcfunction(L, &LuaManager::LuaOpen_Mime_Core);
+    lua_setfield(L, -2, "mime.core");
+    lua_pop(L, 2);
+}
+
+void LuaManager::OpenRemoteDebugger(const std::string& ip) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(LuaConst::debuggerDir, ec)) {
+        core::Log::warning("Remote debugger not install or LuaConst.debuggerDir not right");
+        return;
+    }
+    if (!LuaConst::openLuaSocket) OpenLuaSocket();
+    lua_State* L = lua->handle();
+    if (!LuaConst::debuggerDir.empty()) {
+        lua_getglobal(L, "package");
+        lua_getfield(L, -1, "path");
+        std::string path = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        path += ";" + LuaConst::debuggerDir + "/?.lua";
+        lua_pushstring(L, path.c_str());
+        lua_setfield(L, -2, "path");
+        lua_pop(L, 1);
+    }
+    // The debugger's client scripts read this global.
+    lua->doString("DebugServerIp = '" + ip + "'", "=debugger");
+}
+
+void LuaManager::InitLuaPath() {
+    const std::string root = engine::Application::packagePath() + std::string(engine::Package::kAssetsMarker);
+    loader->AddSearchBundle(root + "lua.bundle");
+    loader->AddSearchBundle(root + "bridge.bundle");
+}
+
+int LuaManager::LuaOpen_Socket_Core(lua_State* L) { return luaopen_socket_core(L); }
+int LuaManager::LuaOpen_Mime_Core(lua_State* L) { return luaopen_mime_core(L); }
+
+std::optional<core::Values> LuaManager::CallFunction(const std::string& funcName, const core::Values& args) {
+    if (!lua) throw core::Error("the script host has not booted");
+    return lua->callFunction(funcName, args);
+}
+
+std::optional<core::Values> LuaManager::Call(const core::Values& args) {
+    LuaManager* m = Instance();
+    if (!m || !m->lua) return std::nullopt;
+    return m->CallFunction("MainCall", args);
+}
+
+void LuaManager::DoFile(const std::string& filename) { booted().lua->doFile(filename); }
+
+core::CallableRef LuaManager::GetFunction(const std::string& func) { return booted().lua->getFunction(func); }
+
+void LuaManager::LuaGC() {
+    if (lua) lua_gc(lua->handle(), LUA_GCCOLLECT, 0);
+}
+
+bool LuaManager::IsCurrentSelectedInputField() { return HostServices::selectedObjectIsInputField(); }
+
+void LuaManager::OnDestory() { CallFunction("OnExitApplication"); }
+
+void LuaManager::Update() {
+    if (!lua) return;
+    MessageCenter::DealMessage();
+    if (engine::Input::GetKeyUp(engine::Input::kEscape)) CallFunction("OnMenuBack");
+}
+
+void LuaManager::OnApplicationPause(bool paused) {
+    if (!lua) return;
+    CallFunction(paused ? "OnApplicationPause" : "OnApplicationResume");
+}
+
+void LuaManager::OnApplicationFocus(bool focused) {
+    if (!lua) return;
+    if (focused)
+        CallFunction("OnApplicationFocus");
+    else
+        CallFunction("OnApplicationDisFocus", {core::Value(IsCurrentSelectedInputField())});
+}
+
+void LuaManager::OnDestroy() {
+    if (Instance() == this) instanceRef = core::ObjectRef();
+}
+
+namespace {
+const core::Registration registration([](core::TypeRegistry& r) {
+    core::ClassBuilder<LuaManager>(r, "LuaManager")
+        .base<engine::Behaviour>()
+        .constructor<>()
+        .reflectionOnly()
+        .staticProperty("Instance", +[]() { return LuaManager::Instance(); })
+        .staticMethod("Call", &LuaManager::Call)
+        .staticMethod("DoFile", &LuaManager::DoFile)
+        .staticMethod("GetFunction", &LuaManager::GetFunction)
+        .method("CallFunction", &LuaManager::CallFunction)
+        .method("LuaGC", &LuaManager::LuaGC)
+        .method("IsCurrentSelectedInputField", &LuaManager::IsCurrentSelectedInputField)
+        .method("OnDestory", &LuaManager::OnDestory);
+});
+} // namespace
+
+} // namespace hearth::host

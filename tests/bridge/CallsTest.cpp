@@ -1,0 +1,178 @@
+// Calls from the host into scripts: by name, through handles, and the errors on the way back.
+#include <thread>
+
+#include <lua.hpp>
+
+#include "BridgeFixture.h"
+#include "TestClasses.h"
+#include "bridge/LuaFunction.h"
+#include "core/Error.h"
+
+using namespace hearth;
+using core::Value;
+
+namespace {
+
+class Calls : public bt::BridgeFixture {
+protected:
+    Calls() {
+        run(R"(
+            calls = 0
+            function nothing() calls = calls + 1 end
+            function nilAndFive() return nil, 5 end
+            function echo(...) return ... end
+            function add(a, b) return a + b end
+            function fails() local x = nil; return x.field end
+            Tbl = { fn = function(a) return 'tbl ' .. a end, Inner = { fn = function() return 'inner' end } }
+            Classy = setmetatable({}, { __index = { fn = function() return 'through index' end } })
+        )");
+    }
+};
+
+TEST_F(Calls, CallFunctionReturnsEveryResultOrNothing) {
+    EXPECT_EQ(lua.callFunction("nothing"), std::nullopt);
+    EXPECT_EQ(eval("calls").asNumber(), 1);
+    const auto two = lua.callFunction("nilAndFive");
+    ASSERT_TRUE(two.has_value());
+    ASSERT_EQ(two->size(), 2u);
+    EXPECT_TRUE((*two)[0].isNil());
+    EXPECT_EQ((*two)[1], Value(5.0));
+    // The array's elements arrive as separate arguments, in order.
+    const auto echoed = lua.callFunction("echo", {Value(1), Value("b"), Value(true)});
+    EXPECT_EQ(*echoed, (core::Values{Value(1.0), Value("b"), Value(true)}));
+    EXPECT_EQ(lua_gettop(lua.handle()), 0);
+}
+
+TEST_F(Calls, DottedNamesWalkGlobalTables) {
+    EXPECT_EQ(lua.callFunction("Tbl.fn", {Value("x")})->front().asText(), "tbl x");
+    EXPECT_EQ(lua.callFunction("Tbl.Inner.fn")->front().asText(), "inner");
+    EXPECT_EQ(lua.callFunction("Classy.fn")->front().asText(), "through index");
+    EXPECT_EQ(lua.callFunction("Tools.Sum", {Value(1), Value(2)})->front().asNumber(), 3);
+}
+
+TEST_F(Calls, MissingFunctionsAreLoggedAndGiveNothing) {
+    bt::LogCapture log;
+    for (const char* name : {"NoSuchFunction", "Tbl.nope", "Nope.fn", "calls", "Tbl.fn.deeper"}) {
+        EXPECT_EQ(lua.callFunction(name, {Value(1)}), std::nullopt) << name;
+        EXPECT_TRUE(log.contains(std::string("Lua function ") + name + " not exists")) << name;
+        EXPECT_EQ(lua.getFunction(name), nullptr);
+    }
+    EXPECT_EQ(lua_gettop(lua.handle()), 0);
+}
+
+TEST_F(Calls, ScriptErrorsBecomeHostErrorsWithTraceback) {
+    try {
+        lua.callFunction("fails");
+        FAIL() << "no error";
+    } catch (const core::Error& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find("attempt to index local 'x' (a nil value)"), std::string::npos) << m;
+        EXPECT_NE(m.find("stack traceback:"), std::string::npos) << m;
+    }
+    EXPECT_EQ(lua_gettop(lua.handle()), 0);
+    try {
+        lua.doString("error({code = 1})");
+        FAIL();
+    } catch (const core::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("(error object is a table value)"), std::string::npos);
+    }
+    EXPECT_THROW(lua.doString("this is not lua"), core::Error);
+    EXPECT_EQ(lua_gettop(lua.handle()), 0);
+}
+
+TEST_F(Calls, TooManyArgumentsFailBeforeAnythingIsPushed) {
+    const core::Values many(9000, Value(1));
+    try {
+        lua.callFunction("nothing", many);
+        FAIL();
+    } catch (const core::Error& e) {
+        EXPECT_STREQ(e.what(), "stack overflow");
+    }
+    EXPECT_EQ(eval("calls").asNumber(), 0);
+    EXPECT_EQ(lua_gettop(lua.handle()), 0);
+    auto fn = lua.getFunction("nothing");
+    EXPECT_THROW(fn->call(many), core::Error);
+}
+
+TEST_F(Calls, FunctionHandlesAreCountedAndReleased) {
+    const std::size_t base = lua.liveReferences();
+    {
+        core::CallableRef add = lua.getFunction("add");
+        ASSERT_NE(add, nullptr);
+        EXPECT_EQ(add->call({Value(2), Value(3)}), (core::Values{Value(5.0)}));
+        core::CallableRef copy = add;
+        EXPECT_EQ(lua.liveReferences(), base + 1);
+        const Value t = eval("{}");
+        EXPECT_EQ(lua.liveReferences(), base + 2);
+    }
+    EXPECT_EQ(lua.liveReferences(), base);
+
+    // Dropped off the main thread: counted until the state collects it.
+    core::CallableRef fn = lua.getFunction("add");
+    std::thread([f = std::move(fn)]() mutable { f.reset(); }).join();
+    EXPECT_EQ(lua.liveReferences(), base + 1);
+    EXPECT_EQ(lua.collectReleased(), 1u);
+    EXPECT_EQ(lua.liveReferences(), base);
+
+    // A handle that outlives its state fails clearly and only counts down.
+    auto other = std::make_unique<bridge::LuaState>();
+    core::CallableRef orphan = other->getFunction("print");
+    other.reset();
+    EXPECT_THROW(orphan->call(), core::Error);
+    orphan.reset();
+}
+
+TEST_F(Calls, HandlesFromScriptsAndMessageFunc) {
+    run("obj = { n = 10 }; function obj.addTo(self, a, b) return self.n + a + b end");
+    const core::CallableRef bound = eval("MessageFunc(obj.addTo, obj)").asFunction();
+    EXPECT_EQ(bound->call({Value(1), Value(2)}), (core::Values{Value(13.0)}));
+    const core::CallableRef plain = eval("MessageFunc(add)").asFunction();
+    EXPECT_EQ(plain->call({Value(1), Value(2)}), (core::Values{Value(3.0)}));
+    EXPECT_NE(errorOf("MessageFunc(42)").find("bad argument #1 to 'MessageFunc'"), std::string::npos);
+    // A handle pushed back into Lua is the same function.
+    lua.push(Value(plain));
+    lua_setglobal(lua.handle(), "back");
+    EXPECT_TRUE(eval("back == add").asBool());
+}
+
+TEST_F(Calls, HostCallablesCrossIntoScripts) {
+    int seen = 0;
+    auto native = std::make_shared<core::NativeCallable>([&](const core::Values& args) {
+        seen = static_cast<int>(args.size());
+        if (args.empty()) throw core::Error("needs arguments");
+        return core::Values{Value(args[0].asNumber() * 2), Value("done")};
+    });
+    lua.push(Value(core::CallableRef(native)));
+    lua_setglobal(lua.handle(), "twice");
+    EXPECT_EQ(run("return twice(21, 'x')"), (core::Values{Value(42.0), Value("done")}));
+    EXPECT_EQ(seen, 2);
+    EXPECT_NE(errorOf("twice()").find("needs arguments"), std::string::npos);
+    EXPECT_EQ(eval("twice").asFunction(), native); // the same callable comes back
+}
+
+TEST_F(Calls, TableHandlesHonourMetamethods) {
+    const core::TableRef t = eval("setmetatable({ own = 1 }, { __index = function(_, k) return k .. '!' end })").asTable();
+    EXPECT_EQ(t->get("own"), Value(1.0));
+    EXPECT_EQ(t->get("other"), Value("other!"));
+    t->set("own", Value("changed"));
+    t->set(1, Value(true));
+    EXPECT_EQ(t->get("own"), Value("changed"));
+    EXPECT_EQ(t->length(), 1u);
+    const core::TableRef strict = eval("setmetatable({}, { __index = function() error('strict table') end })").asTable();
+    EXPECT_THROW(strict->get("x"), core::Error);
+    EXPECT_EQ(lua_gettop(lua.handle()), 0);
+}
+
+TEST_F(Calls, NoReferenceLeaksAcrossAWorkload) {
+    const std::size_t base = lua.liveReferences();
+    for (int i = 0; i < 50; ++i) {
+        auto fn = lua.getFunction("echo");
+        const core::Values r = fn->call({Value(i), eval("{}"), eval("function() end")});
+        EXPECT_EQ(r.size(), 3u);
+        lua.callFunction("echo", r);
+    }
+    EXPECT_EQ(lua.liveReferences(), base);
+    EXPECT_EQ(lua_gettop(lua.handle()), 0);
+}
+
+} // namespace

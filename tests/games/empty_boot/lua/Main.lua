@@ -1,0 +1,1 @@
+-- never run: the boot scene has no script host

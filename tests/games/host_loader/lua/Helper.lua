@@ -1,0 +1,1 @@
+HelperRuns = (HelperRuns or 0) + 1

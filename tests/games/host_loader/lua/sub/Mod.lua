@@ -1,0 +1,2 @@
+ModRuns = (ModRuns or 0) + 1
+return { from = "lua", runs = ModRuns }
