@@ -91,10 +91,10 @@ int runHearth(const Options& o) {
     };
     int received = 0, lastCommand = 0;
     std::string lastPayload;
-    bool failed = false;
+    bool failed = false, closing = false;
     host::MessageCenter::Register("Socket", std::make_shared<core::NativeCallable>([&](const core::Values& v) {
         lastCommand = static_cast<int>(v.at(1).asInt64());
-        if (lastCommand == -2 || lastCommand == -3) failed = true;
+        if (lastCommand == -2 || (lastCommand == -3 && !closing)) failed = true;
         if (lastCommand == echoCommand) ++received;
         else if (!v.at(2).isNil()) lastPayload = v.at(2).asText();
         return core::Values{};
@@ -130,8 +130,9 @@ int runHearth(const Options& o) {
         return received >= o.count;
     });
     report(o.plain ? "hearth-plain" : "hearth", o, std::chrono::duration<double>(Clock::now() - start).count());
+    closing = true;
     client->DisConnectServer();
-    frameLoop([&] { return lastCommand == -3 || failed; });
+    frameLoop([&] { return lastCommand == -3; });
     return 0;
 }
 

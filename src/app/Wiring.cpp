@@ -12,10 +12,15 @@
 #include "engine/SceneObject.h"
 #include "engine/Settings.h"
 #include "host/HostServices.h"
+#include "net/Transport.h"
 
 namespace hearth::app {
 
-void wireServices(engine::Engine& engine) {}
+void wireServices(engine::Engine& engine) {
+    // The game connection: its settings, and its events delivered in the frame's transport-pump phase.
+    net::Transport::configureFromSettings();
+    engine.addHook(engine::Engine::Phase::TransportPump, [] { net::Transport::pumpAll(); });
+}
 
 bool bootScene() {
     using namespace engine;

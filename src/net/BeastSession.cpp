@@ -143,6 +143,7 @@ private:
         deflate.client_enable = true;
         deflate.client_max_window_bits = 15;
         deflate.server_max_window_bits = 15;
+        deflate.compLevel = 1; // game frames are small: the fastest level loses little and saves most of the time
         // Boost 1.74 compresses every message once the extension is agreed (it has no size threshold); the
         // game connection's frames are never under 18 bytes, so none of them falls below the 5-byte mark.
         ws_.set_option(deflate);

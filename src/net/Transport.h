@@ -4,7 +4,7 @@
 // backend (NullTransport) fails every open, for builds and tests without a network.
 //
 // Wiring: the frame loop calls Transport::pumpAll() once per frame in its transport-pump phase; the
-// application copies the settings into Transport::configure() at start and may install another backend.
+// application calls Transport::configureFromSettings() at start and may install another backend.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -34,6 +34,10 @@ public:
     static std::size_t pumpAll();
     static void configure(const TransportConfig& config);
     static TransportConfig config();
+    // Copies the build settings in: ws_ca_file, ws_max_message_bytes, ws_ping_interval_ms,
+    // ws_idle_timeout_ms, ws_handshake_timeout_ms (absent keys keep the defaults). Throws core::Error naming
+    // a key whose value is not a positive whole number.
+    static void configureFromSettings();
 };
 
 } // namespace hearth::net

@@ -22,7 +22,7 @@ Commands (payload encrypted both ways only for ECHO_SECRET and BAD_CIPHER's answ
   906 PUSH         decimal count                 -> that many 201 frames of 64 bytes, then 906
 The path /forbidden is refused with HTTP 403.
 Usage: game_server.py [--tls CERT KEY] [--no-deflate] [--lifetime SECONDS] [--port-file FILE]
-It prints "PORT <n>" on its first line.
+It prints "PORT <n> PID <pid>" on its first line.
 """
 import argparse
 import asyncio
@@ -163,7 +163,7 @@ async def main():
             with open(args.port_file + ".tmp", "w") as f:
                 f.write(str(port))
             os.replace(args.port_file + ".tmp", args.port_file)
-        print("PORT %d" % port, flush=True)
+        print("PORT %d PID %d" % (port, os.getpid()), flush=True)
         await asyncio.sleep(args.lifetime)
 
 
