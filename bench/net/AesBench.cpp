@@ -49,6 +49,26 @@ void BM_RawEvpEncrypt(benchmark::State& state) {
     EVP_CIPHER_free(cipher);
 }
 
+// The tightest raw loop: the key schedule kept from one init, only the IV reset per message.
+void BM_RawEvpEncryptIvOnly(benchmark::State& state) {
+    EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    const std::string key = kPhoneHalf + kServerHalf;
+    EVP_EncryptInit_ex2(ctx, cipher, reinterpret_cast<const unsigned char*>(key.data()),
+                        reinterpret_cast<const unsigned char*>(kPhoneHalf.data()), nullptr);
+    const std::string plain(static_cast<std::size_t>(state.range(0)), 'p');
+    std::vector<unsigned char> out(plain.size() + 16);
+    for (auto _ : state) {
+        int n = 0, tail = 0;
+        EVP_EncryptInit_ex2(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(kPhoneHalf.data()), nullptr);
+        EVP_EncryptUpdate(ctx, out.data(), &n, reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
+        EVP_EncryptFinal_ex(ctx, out.data() + n, &tail);
+        benchmark::DoNotOptimize(out.data());
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    EVP_CIPHER_free(cipher);
+}
+
 void BM_AESUtilDecrypt(benchmark::State& state) {
     setSessionKey();
     const std::string c = net::AESUtil::Encrypt(std::string(static_cast<std::size_t>(state.range(0)), 'p'));
@@ -62,5 +82,6 @@ void BM_AESUtilDecrypt(benchmark::State& state) {
 
 BENCHMARK(BM_AESUtilEncrypt)->Arg(20)->Arg(64)->Arg(256)->Arg(1024)->Arg(2000)->Arg(4096);
 BENCHMARK(BM_RawEvpEncrypt)->Arg(20)->Arg(64)->Arg(256)->Arg(1024)->Arg(2000)->Arg(4096);
+BENCHMARK(BM_RawEvpEncryptIvOnly)->Arg(20)->Arg(64)->Arg(256)->Arg(1024)->Arg(2000)->Arg(4096);
 BENCHMARK(BM_AESUtilDecrypt)->Arg(64)->Arg(256);
 BENCHMARK_MAIN();

@@ -61,9 +61,23 @@ function viaByteBuffer(n)
     return sum
 end
 
+-- The same loops and branches with a bare call in place of each write and read: what is left of the
+-- difference is the byte buffer's own work.
 local nop = BenchNop.New()
 function bareCalls(n)
-    for i = 1, n do nop:Nop(i) end
+    for pass = 1, 2 do
+        for i = 1, n do
+            local k = i % 8
+            if k == 0 then nop:Nop(i)
+            elseif k == 1 then nop:Nop(i)
+            elseif k == 2 then nop:Nop(i)
+            elseif k == 3 then nop:Nop(i)
+            elseif k == 4 then nop:Nop(i)
+            elseif k == 5 then nop:Nop(i)
+            elseif k == 6 then nop:Nop(i)
+            else nop:Nop(i) end
+        end
+    end
     return n
 end
 
@@ -176,10 +190,10 @@ void ByteBufferWriteRead(benchmark::State& state) {
     report(state, kValues);
 }
 
-// 2,000 bare calls: the cost of the calls a value's write and read make, with nothing done.
+// 2,000 bare calls in the same loops: the cost of the calls a value's write and read make, with nothing done.
 void BareCallsTwoPerValue(benchmark::State& state) {
     Fixture& f = fixture();
-    for (auto _ : state) benchmark::DoNotOptimize(f.run("bareCalls", 2 * kValues));
+    for (auto _ : state) benchmark::DoNotOptimize(f.run("bareCalls", kValues));
     report(state, kValues);
 }
 

@@ -41,6 +41,10 @@ std::size_t Utf8::sequenceAt(std::string_view text, std::size_t i, std::size_t& 
 
 std::size_t Utf8::firstInvalid(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) { // most game text is ASCII
+            ++i;
+            continue;
+        }
         std::size_t bad;
         const std::size_t len = sequenceAt(text, i, bad);
         if (len == 0) return i;
