@@ -51,6 +51,7 @@ void serveWebSocket(tcp::socket socket, bool deflate) {
         if (deflate) {
             websocket::permessage_deflate pmd;
             pmd.server_enable = true;
+            pmd.compLevel = 1; // as the client: small frames, fastest level
             ws.set_option(pmd);
         }
         ws.accept();

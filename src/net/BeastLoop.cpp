@@ -2,6 +2,7 @@
 
 #include <openssl/ssl.h>
 
+#include <chrono>
 #include <exception>
 
 #include "res/Util.h"
@@ -10,12 +11,21 @@ namespace hearth::net {
 
 BeastLoop::BeastLoop() : work_(boost::asio::make_work_guard(io_)) {
     thread_ = std::thread([this] {
-        // A handler that throws must not end the network thread: log it and go on.
-        for (;;) {
+        using Clock = std::chrono::steady_clock;
+        // Right after some work the thread polls for a short while before it sleeps in the reactor: the
+        // game's next frame to send usually follows within microseconds, and waking a sleeping thread costs
+        // more than the write itself. An idle connection sleeps.
+        constexpr auto kSpin = std::chrono::microseconds(100);
+        auto lastWork = Clock::now();
+        while (!io_.stopped()) {
             try {
-                io_.run();
-                return;
+                if (io_.poll() > 0) {
+                    lastWork = Clock::now();
+                } else if (Clock::now() - lastWork > kSpin) {
+                    if (io_.run_one() > 0) lastWork = Clock::now();
+                }
             } catch (const std::exception& e) {
+                // A handler that throws must not end the network thread.
                 res::Util::LogError(std::string("WebSocket network thread: ") + e.what());
             }
         }
