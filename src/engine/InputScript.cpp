@@ -88,7 +88,7 @@ public:
         for (auto& [name, value] : obj.items()) {
             if (name == "frame" || name == which->name) continue;
             if (std::find_if(which->allowed.begin(), which->allowed.end(),
-                             [&](const char* a) { return name == a; }) == which->allowed.end())
+                             [&n = name](const char* a) { return n == a; }) == which->allowed.end())
                 fail("unknown field \"" + name + "\" for a \"" + which->name + "\" event");
         }
 

@@ -243,8 +243,8 @@ std::vector<std::string> Settings::keys() {
     for (auto& [k, v] : s.environment) {
         const std::string bare = lower(k.substr(kEnvironmentPrefix.size()));
         // A variable that overrides a key already listed is not a key of its own.
-        const bool listed = std::any_of(all.begin(), all.end(), [&](const std::string& key) {
-            return environmentName(key) == k;
+        const bool listed = std::any_of(all.begin(), all.end(), [&variable = k](const std::string& key) {
+            return environmentName(key) == variable;
         });
         if (!listed) all.insert(bare);
     }
