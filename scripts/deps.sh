@@ -22,7 +22,7 @@ fi
 # Optional sets: --bench adds what the benchmarks compare against, --fuzz the fuzzing toolchain.
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(love hyperfine) ;;
+    --bench) packages+=(love hyperfine nodejs) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     *) echo "deps: unknown option $arg" >&2; exit 2 ;;
   esac

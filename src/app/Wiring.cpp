@@ -18,6 +18,7 @@
 #include "res/HttpTransport.h"
 #include "res/HttpTransportSettings.h"
 #include "res/ResourceManager.h"
+#include "net/Transport.h"
 
 namespace hearth::app {
 
@@ -38,6 +39,9 @@ void wireServices(engine::Engine& engine) {
         if (auto value = engine::Settings::getString(key)) http.apply(key, *value);
     res::HttpTransport::configure(http);
     engine.addHook(engine::Engine::Phase::TransportPump, [] { res::HttpTransport::Pump(); });
+    // The game connection: its settings, and its events delivered in the frame's transport-pump phase.
+    net::Transport::configureFromSettings();
+    engine.addHook(engine::Engine::Phase::TransportPump, [] { net::Transport::pumpAll(); });
 }
 
 bool bootScene() {

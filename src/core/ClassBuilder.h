@@ -285,6 +285,19 @@ public:
         return *this;
     }
 
+    // A constructor that takes its arguments as they come and checks them itself (for classes whose
+    // constructor must tell every wrong call apart with its own message).
+    ClassBuilder& rawConstructor(detail::RawStaticFn f) {
+        static_assert(kIsObject, "only host objects have constructors");
+        Method& m = add(info_.constructors_, "New", true);
+        m.variadic = true;
+        detail::Callee<detail::RawStaticFn>::store(m.target, f);
+        m.invoke = +[](const Method& m, Object*, const Value* args, std::size_t n, Value& out) {
+            out = detail::Callee<detail::RawStaticFn>::load(m.target)(args, n);
+        };
+        return *this;
+    }
+
     // An instance method: a member function, or a function/lambda taking T& or T* first.
     template <class F> ClassBuilder& method(std::string name, F f) {
         static_assert(kIsObject, "static classes have only static members");

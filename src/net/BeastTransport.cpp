@@ -1,0 +1,21 @@
+#include "net/BeastTransport.h"
+
+#include "net/BeastLoop.h"
+#include "net/BeastWebSocket.h"
+
+namespace hearth::net {
+
+BeastTransport::BeastTransport() : loop_(std::make_shared<BeastLoop>()) {}
+
+// Connection objects still held elsewhere keep the loop (and its thread) alive until they go.
+BeastTransport::~BeastTransport() = default;
+
+std::shared_ptr<WebSocket> BeastTransport::create(const std::string& url) {
+    return std::make_shared<BeastWebSocket>(loop_, url, Transport::config());
+}
+
+std::size_t BeastTransport::pump() { return loop_->pump(); }
+
+std::size_t BeastTransport::liveConnections() const { return loop_->live.load(); }
+
+} // namespace hearth::net
