@@ -240,6 +240,11 @@ void InputField::endEdit() {
     event->Invoke({core::Value(text_)});
 }
 
+void InputField::OnPointerDown(PointerEventData& e) {
+    Selectable::OnPointerDown(e);
+    if (IsInteractable()) ActivateInputField();
+}
+
 void InputField::OnSelect() {
     Selectable::OnSelect();
     ActivateInputField();

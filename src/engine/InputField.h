@@ -60,6 +60,8 @@ public:
     // The key handling of one frame (while focused): Backspace, Delete, arrows, Home, End, Return.
     void pressKey(int code);
 
+    // A press on a field that is selected but no longer editing starts editing again.
+    void OnPointerDown(PointerEventData& e) override;
     void OnSelect() override;
     void OnDeselect() override;
 

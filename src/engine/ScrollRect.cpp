@@ -22,7 +22,12 @@ float axisOf(const core::Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
 } // namespace
 
 RectTransform* ScrollRect::content() const { return content_.as<RectTransform>(); }
-void ScrollRect::setContent(RectTransform* r) { content_ = r ? core::ObjectRef(r->shared_from_this()) : core::ObjectRef(); }
+void ScrollRect::setContent(RectTransform* r) {
+    content_ = r ? core::ObjectRef(r->shared_from_this()) : core::ObjectRef();
+    // Changes are told from where the new content stands now.
+    havePrev_ = false;
+    if (awoken() && r) step(0);
+}
 RectTransform* ScrollRect::viewport() const { return viewport_.as<RectTransform>(); }
 void ScrollRect::setViewport(RectTransform* r) { viewport_ = r ? core::ObjectRef(r->shared_from_this()) : core::ObjectRef(); }
 
