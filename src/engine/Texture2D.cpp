@@ -25,8 +25,9 @@ std::shared_ptr<Asset> loadPicture(const std::string& fullName, std::string byte
     std::string why;
     std::shared_ptr<Texture> t = Texture::decode(bytes, &why);
     if (!t) {
-        core::Log::warning("texture " + fullName + " cannot be decoded: " + why);
-        return nullptr;
+        // Nothing is lost: the entry still loads, as its bytes; a widget given it says it is no picture.
+        core::Log::info("texture " + fullName + " cannot be decoded (" + why + "): it loads as bytes");
+        return std::make_shared<TextAsset>(std::move(bytes));
     }
     const auto slash = fullName.find_last_of('/');
     std::string name = fullName.substr(slash == std::string::npos ? 0 : slash + 1);

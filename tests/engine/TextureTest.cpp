@@ -120,7 +120,11 @@ TEST_F(BundledAssetsTest, PicturesLoadAsTexturesWithTheirSidecarAndWidgetsFindTh
     EXPECT_EQ(s->border(), (core::Vector4{2, 1, 2, 1}));
     EXPECT_EQ(s->pixelsPerUnit(), 50.0f);
     EXPECT_EQ(materialFromValue(core::Value("dim"), "Graphic.material")->GetFloat("_Slider"), 30.0f);
-    EXPECT_EQ(bundle->loadAsset("broken"), nullptr);
+    // A picture that does not decode still loads, as its bytes, and is no sprite.
+    auto broken = std::dynamic_pointer_cast<TextAsset>(bundle->loadAsset("broken"));
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->bytes(), "garbage");
+    EXPECT_THROW(spriteFromValue(core::Value("broken"), "Image.sprite"), core::Error);
     try {
         spriteFromValue(core::Value("nothing"), "Image.sprite");
         ADD_FAILURE() << "found a sprite that is not there";
