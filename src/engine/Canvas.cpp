@@ -6,6 +6,7 @@
 #include "core/ClassBuilder.h"
 #include "engine/Camera.h"
 #include "engine/EventSystem.h"
+#include "engine/RendererRegistry.h"
 #include "engine/SceneObject.h"
 #include "engine/Screen.h"
 #include "engine/WidgetValues.h"
@@ -93,11 +94,18 @@ void Canvas::Awake() {
 
 void Canvas::OnEnable() {
     canvases().push_back(this);
+    RendererRegistry::add(*this);
     layout();
 }
 
-void Canvas::OnDisable() { std::erase(canvases(), this); }
-void Canvas::OnDestroy() { std::erase(canvases(), this); }
+void Canvas::OnDisable() {
+    std::erase(canvases(), this);
+    RendererRegistry::remove(*this);
+}
+void Canvas::OnDestroy() {
+    std::erase(canvases(), this);
+    RendererRegistry::remove(*this);
+}
 
 static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<Canvas>(r, "Canvas", "Engine")

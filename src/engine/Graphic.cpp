@@ -5,6 +5,7 @@
 #include "core/ClassBuilder.h"
 #include "engine/Canvas.h"
 #include "engine/Material.h"
+#include "engine/RendererRegistry.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/WidgetValues.h"
@@ -18,6 +19,9 @@ RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransfor
 Canvas* Graphic::canvas() const { return sceneObjectPtr() ? sceneObject().GetComponentInParent<Canvas>() : nullptr; }
 
 void Graphic::Awake() { ensureRectTransform(*this); }
+void Graphic::OnEnable() { RendererRegistry::add(*this); }
+void Graphic::OnDisable() { RendererRegistry::remove(*this); }
+void Graphic::OnDestroy() { RendererRegistry::remove(*this); }
 
 void Graphic::CrossFadeColor(core::Color target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB) {
     if (!useRGB && !useAlpha) return;

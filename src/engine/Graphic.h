@@ -49,6 +49,9 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
     void Update() override;
     // Advances the cross-fade by `dt` seconds (`unscaledDt` when the fade ignores time scale).
     void advanceFade(double dt, double unscaledDt);

@@ -4,6 +4,7 @@
 #include "engine/Camera.h"
 #include "engine/Graphic.h"
 #include "engine/RectTransformUtility.h"
+#include "engine/RendererRegistry.h"
 #include "engine/SceneObject.h"
 #include "engine/WidgetValues.h"
 
@@ -12,6 +13,9 @@ namespace hearth::engine {
 Graphic* Mask::graphic() const { return GetComponent<Graphic>(); }
 
 void Mask::Awake() { ensureRectTransform(*this); }
+void Mask::OnEnable() { RendererRegistry::add(*this); }
+void Mask::OnDisable() { RendererRegistry::remove(*this); }
+void Mask::OnDestroy() { RendererRegistry::remove(*this); }
 
 bool Mask::isRaycastLocationValid(core::Vector2 sp, Camera* camera) {
     auto* rt = dynamic_cast<RectTransform*>(transform());

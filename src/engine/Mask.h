@@ -19,6 +19,9 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     bool showMaskGraphic_ = true;

@@ -93,15 +93,26 @@ void Raycaster::raycastColliders(core::Vector2 sp, Hits& out) {
     }
 }
 
+namespace {
+// The draw list is rebuilt for each question; its storage is kept (main thread only, and nothing calls out
+// while it is in use), so a large user interface does not allocate it afresh each time.
+std::vector<RendererDrawItem>& scratch() {
+    static std::vector<RendererDrawItem> items;
+    return items;
+}
+} // namespace
+
 Raycaster::Hits Raycaster::RaycastAll(core::Vector2 sp) {
     Hits out;
-    raycastUI(sp, RendererDrawList::build(), out);
+    RendererDrawList::build(scratch());
+    raycastUI(sp, scratch(), out);
     raycastColliders(sp, out);
     return out;
 }
 
 bool Raycaster::overUI(core::Vector2 sp) {
-    const auto list = RendererDrawList::build();
+    std::vector<RendererDrawItem>& list = scratch();
+    RendererDrawList::build(list);
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (hits(*it, sp)) return true;
     return false;

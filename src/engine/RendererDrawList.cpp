@@ -6,6 +6,7 @@
 #include "engine/Canvas.h"
 #include "engine/Graphic.h"
 #include "engine/Mask.h"
+#include "engine/RendererRegistry.h"
 #include "engine/SceneObject.h"
 
 namespace hearth::engine {
@@ -42,48 +43,81 @@ struct Layer {
     int order; // enable order, for stability
 };
 
+// A child rectangle laid out inside its parent's rectangle, as RectTransform lays it out, computed from the
+// parent's rectangle the walk already has (asking the transform would walk up to the root again).
+struct Laid {
+    core::Rect rect;
+    core::Matrix4 local;
+};
+Laid layOut(const RectTransform& rt, const core::Rect& area) {
+    const core::Vector2 aMin = rt.anchorMin(), aMax = rt.anchorMax(), pivot = rt.pivot(), size = rt.sizeDelta();
+    const float w = area.width * (aMax.x - aMin.x) + size.x, h = area.height * (aMax.y - aMin.y) + size.y;
+    const float minX = area.x + area.width * aMin.x, maxX = area.x + area.width * aMax.x;
+    const float minY = area.y + area.height * aMin.y, maxY = area.y + area.height * aMax.y;
+    const core::Vector2 at = rt.anchoredPosition();
+    const core::Vector3 position{minX + (maxX - minX) * pivot.x + at.x, minY + (maxY - minY) * pivot.y + at.y,
+                                 rt.Transform::localPosition().z};
+    return {{-pivot.x * w, -pivot.y * h, w, h}, core::Matrix4::trs(position, rt.localRotation(), rt.localScale())};
+}
+
 class Builder {
 public:
     explicit Builder(std::vector<RendererDrawItem>& out) : out_(out) {}
 
     void layer(const Layer& l) {
         layer_ = l;
-        visit(l.canvas->sceneObject(), {}, false, true);
+        SceneObject& root = l.canvas->sceneObject();
+        auto* rt = dynamic_cast<RectTransform*>(root.transform());
+        visit(root, root.transform()->localToWorldMatrix(), rt ? rt->rect() : core::Rect{}, rt != nullptr, nullptr,
+              core::Matrix4{}, {}, false, true);
     }
 
 private:
-    void visit(SceneObject& o, core::Rect clip, bool clipped, bool isLayerRoot) {
-        if (!o.activeInHierarchy()) return;
-        if (!isLayerRoot)
-            if (Canvas* c = o.GetComponent<Canvas>(); c && c->isActiveAndEnabled() && c->overrideSorting()) return;
-        Mask* mask = o.GetComponent<Mask>();
-        if (mask && !mask->isActiveAndEnabled()) mask = nullptr;
-        for (const auto& comp : o.components()) {
-            auto* g = dynamic_cast<Graphic*>(comp.get());
-            if (!g || g->destroyed() || !g->isActiveAndEnabled()) continue;
-            add(*g, clip, clipped, !(mask && !mask->showMaskGraphic()));
+    // World matrices, rectangles and the nearest canvas are carried down the tree, so each object costs one
+    // layout step and one table lookup.
+    void visit(SceneObject& o, const core::Matrix4& world, const core::Rect& rect, bool isRect, Canvas* nearest,
+               const core::Matrix4& toNearest, core::Rect clip, bool clipped, bool isLayerRoot) {
+        const RendererParts* parts = RendererRegistry::partsOf(o);
+        Mask* mask = parts ? parts->mask : nullptr;
+        Canvas* here = parts ? parts->canvas : nullptr;
+        // A nested canvas that overrides sorting is a layer of its own.
+        if (here && here->overrideSorting() && !isLayerRoot) return;
+        core::Matrix4 canvasInverse;
+        if (here) {
+            nearest = here;
+            canvasInverse = world.inverseAffine();
         }
-        if (mask)
-            if (auto* rt = dynamic_cast<RectTransform*>(o.transform())) {
-                const core::Rect bounds = RendererDrawList::screenMap(*rt, layer_.camera).bounds(rt->rect());
-                clip = clipped ? intersect(clip, bounds) : bounds;
-                clipped = true;
+        const core::Matrix4& toCanvas = here ? canvasInverse : toNearest;
+        if (parts && isRect)
+            for (Graphic* g : parts->graphics)
+                add(*g, world, rect, nearest, toCanvas, clip, clipped, !(mask && !mask->showMaskGraphic()));
+        if (mask && isRect) {
+            const core::Rect bounds = project(world, layer_.camera).bounds(rect);
+            clip = clipped ? intersect(clip, bounds) : bounds;
+            clipped = true;
+        }
+        for (const auto& child : o.children()) {
+            if (!child->activeSelf() || child->destroyed()) continue;
+            Transform* t = child->transform();
+            if (auto* rt = dynamic_cast<RectTransform*>(t)) {
+                const Laid laid = isRect ? layOut(*rt, rect) : Laid{rt->rect(), rt->localMatrix()};
+                visit(*child, world * laid.local, laid.rect, true, nearest, toCanvas, clip, clipped, false);
+            } else {
+                visit(*child, world * t->localMatrix(), {}, false, nearest, toCanvas, clip, clipped, false);
             }
-        for (const auto& child : o.children()) visit(*child, clip, clipped, false);
+        }
     }
 
-    void add(Graphic& g, const core::Rect& clip, bool clipped, bool visible) {
-        auto* rt = g.rectTransform();
-        if (!rt) return;
+    void add(Graphic& g, const core::Matrix4& world, const core::Rect& rect, Canvas* nearest,
+             const core::Matrix4& toNearest, const core::Rect& clip, bool clipped, bool visible) {
+        if (g.destroyed()) return;
         RendererDrawItem item;
         item.graphic = &g;
         item.layer = layer_.canvas;
         item.camera = layer_.camera;
-        item.rect = rt->rect();
-        const core::Matrix4 world = rt->localToWorldMatrix();
+        item.rect = rect;
         item.toScreen = project(world, layer_.camera);
-        Canvas* nearest = g.canvas();
-        item.toCanvas = nearest ? localMap(nearest->transform()->worldToLocalMatrix() * world) : RendererAffine{};
+        item.toCanvas = nearest ? localMap(toNearest * world) : RendererAffine{};
         item.clip = clip;
         item.clipped = clipped;
         item.visible = visible;
