@@ -54,6 +54,13 @@ void Text::buildQuads(std::vector<RendererQuad>& out, const core::Rect& rect) co
     const float w = cachedSize_.x, h = cachedSize_.y;
     const float x = column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - w) / 2 : rect.x + rect.width - w;
     const float y = row == 0 ? rect.y + rect.height - h : row == 1 ? rect.y + (rect.height - h) / 2 : rect.y;
+    if (verticalOverflow == Overflow::Wrap && h > rect.height) {
+        // Truncated: the lines from the top that fit, cut at the rectangle's bottom edge.
+        if (rect.height <= 0) return;
+        const float keep = rect.height / h;
+        out.push_back({{x, rect.y, w, rect.height}, cached_.get(), {0, 1 - keep, 1, keep}, core::Color{}});
+        return;
+    }
     out.push_back({{x, y, w, h}, cached_.get(), {0, 0, 1, 1}, core::Color{}});
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A text label: `text` drawn in `font` (DejaVu Sans when none is set) at `fontSize` pixels per canvas
 // unit, in its colour, placed in its rectangle by `alignment` (upper left ... lower right). With horizontal
-// overflow Wrap the lines break to the rectangle's width; with Overflow they run on. The drawn lines are
-// cached until the text or its look changes.
+// overflow Wrap the lines break to the rectangle's width; with Overflow they run on. With vertical overflow
+// Wrap (truncate) what does not fit below the rectangle is cut off; with Overflow it shows. The drawn lines
+// are cached until the text or its look changes.
 #include <memory>
 #include <string>
 

@@ -182,6 +182,18 @@ TEST_F(RendererTest, LongTextWrapsToTheRectangleWidth) {
                 EXPECT_LT(x, 120);
             }
     EXPECT_LT(lowest, 600 - 2 * oneLine); // more than two lines down from the top
+    // Truncated to a rectangle one line high, nothing shows below it; overflowing, it all shows.
+    t->rectTransform()->setSizeDelta({120, oneLine});
+    t->rectTransform()->setAnchoredPosition({0, 600 - oneLine});
+    render();
+    for (int y = 0; y < 600 - oneLine; ++y)
+        for (int x = 0; x < 800; x += 3) ASSERT_LT(Renderer::instance().frame().pixelAtScreen(x, y).r, 0.5f) << x << "," << y;
+    t->verticalOverflow = Text::Overflow::Overflow;
+    render();
+    bool below = false;
+    for (int y = 0; y < 600 - oneLine && !below; ++y)
+        for (int x = 0; x < 120 && !below; ++x) below = Renderer::instance().frame().pixelAtScreen(x, y).r > 0.5f;
+    EXPECT_TRUE(below);
 }
 
 TEST_F(RendererTest, AMaskClipsWhatLiesBelowIt) {

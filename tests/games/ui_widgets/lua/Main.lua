@@ -42,6 +42,16 @@ image.color = Color.New(1, 0, 0, 1)
 check(image.color.r == 1 and image.color.g == 0, "colour round trip")
 local ok, err = pcall(function() image.sprite = "no/such/sprite" end)
 check(not ok and tostring(err):find("no sprite asset named", 1, true) ~= nil, "an unknown sprite name is an error: " .. tostring(err))
+-- Values of the wrong kind are script errors that name the field; nothing changes.
+local function fails(f, want, what)
+    local ok2, e = pcall(f)
+    check(not ok2 and tostring(e):find(want, 1, true) ~= nil, what .. ": " .. tostring(e))
+end
+fails(function() image.color = "red" end, "Graphic.color", "a colour must be a colour")
+fails(function() button.targetGraphic = button end, "Graphic", "a target graphic must be a graphic")
+fails(function() buttonGo:AddComponent("NoSuchWidget") end, "NoSuchWidget", "an unknown component type")
+fails(function() Engine.Sprite.Create(nil, Engine.Rect.New(0, 0, 1, 1)) end, "no texture", "a sprite needs a texture")
+check(image.color.r == 1 and button.targetGraphic == image, "the failed writes changed nothing")
 local clicks = 0
 button.clickEvent:AddListener(function(...) clicks = clicks + 1; check(select("#", ...) == 0, "a click carries no values") end)
 
