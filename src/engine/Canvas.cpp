@@ -65,6 +65,8 @@ void Canvas::layout() {
     if (!rt) return;
     const float s = effectiveScale();
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    // Rectangles outside any canvas are laid out over the screen too: keep their idea of it current.
+    RectTransform::setScreenSize({w, h});
     rt->setAnchorMin({0, 0});
     rt->setAnchorMax({0, 0});
     rt->setPivot({0.5f, 0.5f});
