@@ -4,6 +4,7 @@
 
 #include "core/ClassBuilder.h"
 #include "engine/SceneObject.h"
+#include "engine/LiveComponents.h"
 #include "engine/RectValue.h"
 #include "engine/Screen.h"
 #include "engine/WidgetValues.h"
@@ -11,15 +12,15 @@
 namespace hearth::engine {
 
 namespace {
-std::vector<Camera*>& enabledCameras() {
-    static std::vector<Camera*> cameras;
+LiveComponents<Camera>& enabledCameras() {
+    static LiveComponents<Camera> cameras;
     return cameras;
 }
 } // namespace
 
-void Camera::OnEnable() { enabledCameras().push_back(this); }
-void Camera::OnDisable() { std::erase(enabledCameras(), this); }
-void Camera::OnDestroy() { std::erase(enabledCameras(), this); }
+void Camera::OnEnable() { enabledCameras().add(this); }
+void Camera::OnDisable() { enabledCameras().remove(this); }
+void Camera::OnDestroy() { enabledCameras().remove(this); }
 
 core::Rect Camera::pixelRect() const {
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
@@ -64,7 +65,7 @@ core::Vector3 Camera::ScreenToWorldPoint(core::Vector3 s) const {
 }
 
 Camera* Camera::main() {
-    const auto& all = enabledCameras();
+    const auto all = enabledCameras().live();
     for (Camera* c : all)
         if (c->sceneObject().activeInHierarchy() && c->name() == "Main Camera") return c;
     for (Camera* c : all)
@@ -74,7 +75,7 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
-    for (Camera* c : enabledCameras())
+    for (Camera* c : enabledCameras().live())
         if (c->isActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
     return out;

@@ -6,6 +6,7 @@
 #include "core/ClassBuilder.h"
 #include "engine/Camera.h"
 #include "engine/EventSystem.h"
+#include "engine/LiveComponents.h"
 #include "engine/RendererRegistry.h"
 #include "engine/SceneObject.h"
 #include "engine/Screen.h"
@@ -14,13 +15,13 @@
 namespace hearth::engine {
 
 namespace {
-std::vector<Canvas*>& canvases() {
-    static std::vector<Canvas*> list;
+LiveComponents<Canvas>& canvases() {
+    static LiveComponents<Canvas> list;
     return list;
 }
 } // namespace
 
-const std::vector<Canvas*>& Canvas::enabledCanvases() { return canvases(); }
+std::vector<Canvas*> Canvas::enabledCanvases() { return canvases().live(); }
 
 Camera* Canvas::worldCamera() const { return worldCamera_.as<Camera>(); }
 
@@ -95,17 +96,17 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    canvases().push_back(this);
+    canvases().add(this);
     RendererRegistry::add(*this);
     layout();
 }
 
 void Canvas::OnDisable() {
-    std::erase(canvases(), this);
+    canvases().remove(this);
     RendererRegistry::remove(*this);
 }
 void Canvas::OnDestroy() {
-    std::erase(canvases(), this);
+    canvases().remove(this);
     RendererRegistry::remove(*this);
 }
 

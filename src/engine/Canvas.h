@@ -57,7 +57,7 @@ public:
     void layout();
 
     // Canvases that are on (enabled and active), in the order they were turned on.
-    static const std::vector<Canvas*>& enabledCanvases();
+    static std::vector<Canvas*> enabledCanvases();
 
 protected:
     void Awake() override;

@@ -6,14 +6,15 @@
 #include <utility>
 
 #include "core/ClassBuilder.h"
+#include "engine/LiveComponents.h"
 #include "engine/SceneObject.h"
 
 namespace hearth::engine {
 
 namespace {
 
-std::vector<Collider2D*>& colliders() {
-    static std::vector<Collider2D*> list;
+LiveComponents<Collider2D>& colliders() {
+    static LiveComponents<Collider2D> list;
     return list;
 }
 
@@ -26,12 +27,12 @@ Pair pairOf(const Collider2D& a, const Collider2D& b) { return &a < &b ? Pair{&a
 
 } // namespace
 
-const std::vector<Collider2D*>& Collider2D::enabledColliders() { return colliders(); }
+std::vector<Collider2D*> Collider2D::enabledColliders() { return colliders().live(); }
 
-void Collider2D::OnEnable() { colliders().push_back(this); }
-void Collider2D::OnDisable() { std::erase(colliders(), this); }
+void Collider2D::OnEnable() { colliders().add(this); }
+void Collider2D::OnDisable() { colliders().remove(this); }
 void Collider2D::OnDestroy() {
-    std::erase(colliders(), this);
+    colliders().remove(this);
     // The pair table forgets a collider that is gone, so a later collider at the same address starts clean.
     std::erase_if(ignored(), [this](const Pair& p) { return p.first == this || p.second == this; });
 }

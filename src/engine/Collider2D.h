@@ -35,7 +35,7 @@ public:
     static void IgnoreCollision(const Collider2D& a, const Collider2D& b, bool ignore = true);
     static bool GetIgnoreCollision(const Collider2D& a, const Collider2D& b);
     // Colliders that are on, in the order they were turned on.
-    static const std::vector<Collider2D*>& enabledColliders();
+    static std::vector<Collider2D*> enabledColliders();
 
 protected:
     void OnEnable() override;

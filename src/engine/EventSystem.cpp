@@ -9,6 +9,7 @@
 #include "engine/InputField.h"
 #include "engine/Input.h"
 #include "engine/LifeCycle.h"
+#include "engine/LiveComponents.h"
 #include "engine/PointerEventHandlers.h"
 #include "engine/Raycaster.h"
 #include "engine/SceneManager.h"
@@ -22,8 +23,8 @@ std::vector<EventSystem*>& existing() {
     static std::vector<EventSystem*> list;
     return list;
 }
-std::vector<EventSystem*>& enabledSystems() {
-    static std::vector<EventSystem*> list;
+LiveComponents<EventSystem>& enabledSystems() {
+    static LiveComponents<EventSystem> list;
     return list;
 }
 
@@ -60,7 +61,7 @@ EventSystem::EventSystem() { existing().push_back(this); }
 EventSystem::~EventSystem() { std::erase(existing(), this); }
 
 EventSystem* EventSystem::current() {
-    for (EventSystem* e : enabledSystems())
+    for (EventSystem* e : enabledSystems().live())
         if (!e->destroyed() && e->isActiveAndEnabled()) return e;
     return nullptr;
 }
@@ -74,8 +75,8 @@ EventSystem* EventSystem::ensure() {
     return o->AddComponent<EventSystem>();
 }
 
-void EventSystem::OnEnable() { enabledSystems().push_back(this); }
-void EventSystem::OnDisable() { std::erase(enabledSystems(), this); }
+void EventSystem::OnEnable() { enabledSystems().add(this); }
+void EventSystem::OnDisable() { enabledSystems().remove(this); }
 
 void EventSystem::SetSelectedGameObject(SceneObject* object) {
     if (selecting_) return; // a select handler that selects again must not recurse

@@ -5,19 +5,20 @@
 #include "core/ClassBuilder.h"
 #include "engine/EventSystem.h"
 #include "engine/Graphic.h"
+#include "engine/LiveComponents.h"
 #include "engine/SceneObject.h"
 #include "engine/WidgetValues.h"
 
 namespace hearth::engine {
 
 namespace {
-std::vector<Selectable*>& selectables() {
-    static std::vector<Selectable*> list;
+LiveComponents<Selectable>& selectables() {
+    static LiveComponents<Selectable> list;
     return list;
 }
 } // namespace
 
-const std::vector<Selectable*>& Selectable::allSelectables() { return selectables(); }
+std::vector<Selectable*> Selectable::allSelectables() { return selectables().live(); }
 
 void Selectable::setInteractable(bool on) {
     if (interactable_ == on) return;
@@ -99,17 +100,17 @@ void Selectable::Awake() {
 }
 
 void Selectable::OnEnable() {
-    selectables().push_back(this);
+    selectables().add(this);
     applyState(true);
 }
 
 void Selectable::OnDisable() {
-    std::erase(selectables(), this);
+    selectables().remove(this);
     pointerDown_ = pointerInside_ = false;
     applyState(true);
 }
 
-void Selectable::OnDestroy() { std::erase(selectables(), this); }
+void Selectable::OnDestroy() { selectables().remove(this); }
 
 static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<Selectable>(r, "Selectable", "Engine")

@@ -56,7 +56,7 @@ public:
     void OnDeselect() override;
 
     // Selectables that are on.
-    static const std::vector<Selectable*>& allSelectables();
+    static std::vector<Selectable*> allSelectables();
 
 protected:
     void Awake() override;

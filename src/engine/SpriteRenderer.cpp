@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ClassBuilder.h"
+#include "engine/LiveComponents.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/WidgetValues.h"
@@ -10,17 +11,19 @@
 namespace hearth::engine {
 
 namespace {
-std::vector<Behaviour*>& drawables() {
-    static std::vector<Behaviour*> list;
+LiveComponents<Behaviour>& drawables() {
+    static LiveComponents<Behaviour> list;
     return list;
 }
 } // namespace
 
-const std::vector<Behaviour*>& SpriteRenderer::worldDrawables() { return drawables(); }
+std::vector<Behaviour*> SpriteRenderer::worldDrawables() { return drawables().live(); }
+void SpriteRenderer::addDrawable(Behaviour* b) { drawables().add(b); }
+void SpriteRenderer::removeDrawable(const Behaviour* b) { drawables().remove(b); }
 
-void SpriteRenderer::OnEnable() { drawables().push_back(this); }
-void SpriteRenderer::OnDisable() { std::erase(drawables(), static_cast<Behaviour*>(this)); }
-void SpriteRenderer::OnDestroy() { std::erase(drawables(), static_cast<Behaviour*>(this)); }
+void SpriteRenderer::OnEnable() { addDrawable(this); }
+void SpriteRenderer::OnDisable() { removeDrawable(this); }
+void SpriteRenderer::OnDestroy() { removeDrawable(this); }
 
 core::Rect SpriteRenderer::localBounds() const {
     if (!sprite_) return {};

@@ -25,7 +25,9 @@ public:
     void buildQuads(std::vector<RendererQuad>& out) const;
 
     // Sprite renderers and text meshes that are on.
-    static const std::vector<Behaviour*>& worldDrawables();
+    static std::vector<Behaviour*> worldDrawables();
+    static void addDrawable(Behaviour* b);
+    static void removeDrawable(const Behaviour* b);
 
 protected:
     void OnEnable() override;

@@ -11,14 +11,10 @@
 
 namespace hearth::engine {
 
-namespace {
 // Text meshes share the sprite renderers' list of world drawables.
-std::vector<Behaviour*>& drawables() { return const_cast<std::vector<Behaviour*>&>(SpriteRenderer::worldDrawables()); }
-} // namespace
-
-void TextMesh::OnEnable() { drawables().push_back(this); }
-void TextMesh::OnDisable() { std::erase(drawables(), static_cast<Behaviour*>(this)); }
-void TextMesh::OnDestroy() { std::erase(drawables(), static_cast<Behaviour*>(this)); }
+void TextMesh::OnEnable() { SpriteRenderer::addDrawable(this); }
+void TextMesh::OnDisable() { SpriteRenderer::removeDrawable(this); }
+void TextMesh::OnDestroy() { SpriteRenderer::removeDrawable(this); }
 
 void TextMesh::buildQuads(std::vector<RendererQuad>& out) const {
     if (text.empty()) return;

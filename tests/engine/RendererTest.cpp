@@ -5,6 +5,7 @@
 #include "UITestSupport.h"
 #include "engine/Camera.h"
 #include "engine/Image.h"
+#include "engine/LifeCycle.h"
 #include "engine/Mask.h"
 #include "engine/Material.h"
 #include "engine/PlatformBackend.h"
@@ -282,6 +283,23 @@ TEST_F(RendererTest, PresentingHandsTheRenderedFrameToThePlatform) {
     auto shot = Renderer::instance().frame().toTexture();
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(shot->getPixel(10, 0), (core::Color{1, 0, 0, 1}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RendererTest, PartsDroppedWithoutLifeCycleCallsAreForgottenNotReached) {
+    SceneObject* other = makeCanvas("Dropped");
+    image(other, 0, 0, 100, 100, kRed);
+    SceneObject* cam = SceneObject::New("Main Camera");
+    cam->AddComponent<Camera>();
+    LifeCycle::discard(*other); // no OnDisable: the lists still name its canvas and image
+    LifeCycle::discard(*cam);
+    frame(); // the frame's end frees them
+    expectColor(render(), 50, 50, kBlack);
+    EXPECT_TRUE(Raycaster::RaycastAll({50, 50}).empty());
+    EXPECT_EQ(Camera::main(), nullptr);
 }
 
 } // namespace
