@@ -118,6 +118,8 @@ public:
         for (T* old : object->template GetComponents<T>()) destroyNow(old);
         return object->template AddComponent<T>();
     }
+    // Ignores (or again reports) collisions between the 2-D colliders of the two objects.
+    static void IgnoreCollision(engine::Transform* a, engine::Transform* b, std::optional<bool> ignore);
     // A full collection of the script state, then the release of every asset nothing references any more.
     static void ClearMemory();
 
