@@ -1,0 +1,25 @@
+#include "engine/RaycastResult.h"
+
+#include "core/ClassBuilder.h"
+#include "engine/Camera.h"
+#include "engine/SceneObject.h"
+
+namespace hearth::engine {
+
+SceneObject* RaycastResult::gameObject() const { return object_.as<SceneObject>(); }
+
+static const core::Registration registration([](core::TypeRegistry& r) {
+    core::ClassBuilder<RaycastResult>(r, "RaycastResult", "Engine")
+        .property("gameObject", &RaycastResult::gameObject)
+        .property("sceneObject", &RaycastResult::gameObject)
+        .property("module", +[](RaycastResult& h) { return h.camera_.as<Camera>(); })
+        .property("screenPosition", +[](RaycastResult& h) { return h.screenPosition; })
+        .property("worldPosition", +[](RaycastResult& h) { return h.worldPosition; })
+        .property("distance", +[](RaycastResult& h) { return h.distance; })
+        .property("sortingOrder", +[](RaycastResult& h) { return h.sortingOrder; })
+        .property("depth", +[](RaycastResult& h) { return h.depth; })
+        .property("index", +[](RaycastResult& h) { return h.index; })
+        .property("isValid", +[](RaycastResult& h) { return h.gameObject() != nullptr; });
+});
+
+} // namespace hearth::engine

@@ -1,0 +1,134 @@
+#include "engine/Selectable.h"
+
+#include <algorithm>
+
+#include "core/ClassBuilder.h"
+#include "engine/EventSystem.h"
+#include "engine/Graphic.h"
+#include "engine/SceneObject.h"
+#include "engine/WidgetValues.h"
+
+namespace hearth::engine {
+
+namespace {
+std::vector<Selectable*>& selectables() {
+    static std::vector<Selectable*> list;
+    return list;
+}
+} // namespace
+
+const std::vector<Selectable*>& Selectable::allSelectables() { return selectables(); }
+
+void Selectable::setInteractable(bool on) {
+    if (interactable_ == on) return;
+    interactable_ = on;
+    if (!on && selected_ && EventSystem::current() && EventSystem::current()->currentSelectedGameObject() == sceneObjectPtr())
+        EventSystem::current()->SetSelectedGameObject(nullptr);
+    if (awoken()) applyState(false);
+}
+
+Graphic* Selectable::targetGraphic() const { return targetGraphic_.as<Graphic>(); }
+
+void Selectable::setTargetGraphic(Graphic* g) {
+    targetGraphic_ = g ? core::ObjectRef(g->shared_from_this()) : core::ObjectRef();
+}
+
+Selectable::State Selectable::currentState() const {
+    if (!IsInteractable()) return State::Disabled;
+    if (pointerDown_ && pointerInside_) return State::Pressed;
+    if (selected_) return State::Selected;
+    if (pointerInside_) return State::Highlighted;
+    return State::Normal;
+}
+
+void Selectable::applyState(bool instant) {
+    if (transition_ != Transition::ColorTint) return;
+    Graphic* g = targetGraphic();
+    if (!g) return;
+    core::Color c = normalColor;
+    switch (currentState()) {
+    case State::Normal: c = normalColor; break;
+    case State::Highlighted: c = highlightedColor; break;
+    case State::Pressed: c = pressedColor; break;
+    case State::Selected: c = selectedColor; break;
+    case State::Disabled: c = disabledColor; break;
+    }
+    c = {c.r * colorMultiplier, c.g * colorMultiplier, c.b * colorMultiplier, c.a * colorMultiplier};
+    g->CrossFadeColor(c, instant ? 0 : fadeDuration, true, true);
+}
+
+void Selectable::Select() {
+    if (EventSystem* e = EventSystem::current()) e->SetSelectedGameObject(sceneObjectPtr());
+}
+
+void Selectable::OnPointerDown(PointerEventData&) {
+    if (!IsInteractable()) return;
+    Select();
+    pointerDown_ = true;
+    applyState(false);
+}
+
+void Selectable::OnPointerUp(PointerEventData&) {
+    pointerDown_ = false;
+    applyState(false);
+}
+
+void Selectable::OnPointerEnter(PointerEventData&) {
+    pointerInside_ = true;
+    applyState(false);
+}
+
+void Selectable::OnPointerExit(PointerEventData&) {
+    pointerInside_ = false;
+    applyState(false);
+}
+
+void Selectable::OnSelect() {
+    selected_ = true;
+    applyState(false);
+}
+
+void Selectable::OnDeselect() {
+    selected_ = false;
+    applyState(false);
+}
+
+void Selectable::Awake() {
+    ensureRectTransform(*this);
+    if (!targetGraphic()) setTargetGraphic(GetComponent<Graphic>());
+}
+
+void Selectable::OnEnable() {
+    selectables().push_back(this);
+    applyState(true);
+}
+
+void Selectable::OnDisable() {
+    std::erase(selectables(), this);
+    pointerDown_ = pointerInside_ = false;
+    applyState(true);
+}
+
+void Selectable::OnDestroy() { std::erase(selectables(), this); }
+
+static const core::Registration registration([](core::TypeRegistry& r) {
+    core::ClassBuilder<Selectable>(r, "Selectable", "Engine")
+        .base<Behaviour>()
+        .constructor<>()
+        .property("interactable", &Selectable::interactable, &Selectable::setInteractable)
+        .property("targetGraphic", &Selectable::targetGraphic, &Selectable::setTargetGraphic)
+        .property("transition", +[](Selectable& s) { return static_cast<int>(s.transition()); },
+                  +[](Selectable& s, int t) { s.setTransition(t == 1 ? Selectable::Transition::ColorTint : Selectable::Transition::None); })
+        .field("normalColor", &Selectable::normalColor)
+        .field("highlightedColor", &Selectable::highlightedColor)
+        .field("pressedColor", &Selectable::pressedColor)
+        .field("selectedColor", &Selectable::selectedColor)
+        .field("disabledColor", &Selectable::disabledColor)
+        .field("colorMultiplier", &Selectable::colorMultiplier)
+        .field("fadeDuration", &Selectable::fadeDuration)
+        .staticProperty("allSelectables", +[] { return Selectable::allSelectables(); })
+        .method("IsInteractable", &Selectable::IsInteractable)
+        .method("Select", &Selectable::Select);
+});
+
+} // namespace hearth::engine
