@@ -83,6 +83,13 @@ void show(const core::ObjectRef& target, const std::shared_ptr<engine::Texture>&
     if (isNativeSize) raw->SetNativeSize();
 }
 
+// An address as log lines show it: without credentials, query and fragment, which may carry tokens. A name
+// that is no address at all (a relative name with no prefix) is shown as it is.
+std::string shown(const std::string& url) {
+    std::string redacted = HttpTransport::redactUrl(url);
+    return redacted == "(malformed address)" ? url : redacted;
+}
+
 core::ObjectRef refOf(engine::RawImage* raw) {
     if (!raw) return {};
     return core::ObjectRef(raw->shared_from_this());
@@ -150,7 +157,7 @@ engine::Routine ImageUpDownLoader::DownloadImageCo(core::ObjectRef raw, std::str
     request.begin([&](HttpCompletion done) { return HttpTransport::current().fetchPicture(url, std::move(done)); });
     co_await request.done();
     HttpResponse& r = request.response();
-    const std::string where = "; url:" + HttpTransport::redactUrl(url);
+    const std::string where = "; url:" + shown(url);
     if (!r.succeeded()) {
         Util::LogError("DownloadImage error:" + failureText(r) + where);
         co_return;
@@ -185,7 +192,7 @@ engine::Routine ImageUpDownLoader::LocalLoadImageCo(core::ObjectRef raw, std::st
     std::string error;
     std::shared_ptr<engine::Texture> texture = ImageUpDownLoaderFiles::load(address, &error);
     if (!texture) {
-        Util::LogError("Load Local Image error:" + error + "; url:" + HttpTransport::redactUrl(url));
+        Util::LogError("Load Local Image error:" + error + "; url:" + shown(url));
         co_return;
     }
     show(raw, texture, isNativeSize);
@@ -308,7 +315,7 @@ engine::Routine ImageUpDownLoader::UploadImageCo(std::string cachePath, std::str
     request.begin([&](HttpCompletion done) {
         return HttpTransport::current().uploadForm(url, {std::move(part)}, std::move(done));
     });
-    Util::Log("upload image url: " + HttpTransport::redactUrl(url));
+    Util::Log("upload image url: " + shown(url));
     co_await request.done();
     HttpResponse& r = request.response();
     if (!r.succeeded()) {
