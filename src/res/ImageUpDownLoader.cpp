@@ -270,7 +270,10 @@ engine::Routine ImageUpDownLoader::DeleteAllFilesCo(std::vector<std::string> ima
     } catch (const std::system_error&) {
         work(); // no thread to be had: the pass runs here rather than never
     }
-    while (!pass->finished.load(std::memory_order_acquire)) co_await engine::nextFrame();
+    // At least one frame even when the pass was quick: the caller hears back after its call, never inside it.
+    do {
+        co_await engine::nextFrame();
+    } while (!pass->finished.load(std::memory_order_acquire));
     if (!pass->error.empty()) {
         Util::LogError("DeleteAllFiles error:" + pass->error);
         co_return;
