@@ -9,7 +9,8 @@
 // address (GetImageUrl) and live until ClearAllCache, which runs when the component is destroyed.
 //
 // The component sits on a scene object of the scene setup; the newest one created is `instance()`. Its three
-// routines (download, local load, upload) run on the component itself and stop when it is destroyed. A
+// routines (download, local load, upload), and the wait for the delete pass whose callback it then calls, run
+// on the component itself and stop when it is destroyed (a request still running is cancelled). A
 // widget destroyed while its picture loads is skipped; the picture is still cached. Failures never reach
 // scripts: downloads and local loads log at error level and leave the widget as it was, uploads log at
 // information level; only a stored avatar is announced, through the script function "UploadImageSuccess".
@@ -81,7 +82,7 @@ public:
     // On a worker thread, deletes every cached file (subfolders included) whose image is not in memory; then,
     // on the main thread, calls `luaFuc` (may be null) with no arguments. A failing pass logs and calls nothing.
     void DeleteAllFiles(core::CallableRef luaFuc);
-    // Empties both memory caches, releases the assets nothing references any more, and the script garbage.
+    // Empties both memory caches and releases the loaded assets nothing references any more.
     void ClearAllCache();
     static void ClearCache(TextureCache& cache);
     // Deletes every file under `path` (subfolders included) whose name is not the hash of a key of `cache`;

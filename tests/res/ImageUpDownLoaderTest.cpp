@@ -174,18 +174,31 @@ TEST_F(ImageCacheTest, FaultsLeaveTheWidgetAndCachesUnchangedAndLog) {
     }
 }
 
-TEST_F(ImageCacheTest, OversizedAnswerIsRefusedByTheCap) {
+TEST_F(ImageCacheTest, AnswersLargerThanThePictureCapAreRefused) {
     res::HttpTransportSettings small;
     small.maxImageBytes = 1000;
     res::HttpTransport::configure(small);
-    const std::string address = url("/image.png?w=300&h=300");
-    raw->setTexture(marker());
-    auto before = raw->texture();
+    // Announced, chunked and ended by closing: the cap holds for all three.
+    for (const std::string& path : {"/image.png?w=300&h=300", "/chunked?size=5000", "/nolength?size=5000"}) {
+        SCOPED_TRACE(path);
+        const std::string address = url(path);
+        auto before = marker();
+        raw->setTexture(before);
+        loader->SetImageAsync(raw, address, false);
+        ASSERT_TRUE(framesUntilIdle());
+        EXPECT_EQ(raw->texture(), before);
+        EXPECT_FALSE(fs::exists(imageFile(address)));
+        EXPECT_TRUE(log.contains("; url:" + res::HttpTransport::redactUrl(address)));
+    }
+    // A cached file over the cap is refused the same way, before it is decoded.
+    const std::string address = url("/cached/large");
+    write(imageFile(address), marker(300, 300)->encodePng() + std::string(2000, '\0'));
+    auto before = marker();
+    raw->setTexture(before);
     loader->SetImageAsync(raw, address, false);
     ASSERT_TRUE(framesUntilIdle());
     EXPECT_EQ(raw->texture(), before);
-    EXPECT_FALSE(fs::exists(imageFile(address)));
-    EXPECT_TRUE(log.contains("DownloadImage error:"));
+    EXPECT_TRUE(log.contains("more than the picture cap of 1000"));
 }
 
 TEST_F(ImageCacheTest, UnreachableOrMalformedAddressesLog) {
