@@ -18,6 +18,7 @@
 #include "engine/PlatformBackend.h"
 #include "engine/PlatformInputSink.h"
 #include "engine/Preferences.h"
+#include "engine/Renderer.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/Settings.h"
@@ -95,7 +96,8 @@ int runGame(const RunOptions& o) {
         input.apply(engine::Time::frameCount, sink, engine::Screen::height());
         host.deliver(engine::Time::frameCount);
     });
-    if (platform->hasWindow()) engine.addHook(engine::Engine::Phase::Render, [&] { platform->clear(); });
+    // With a window, every frame shows what the game draws.
+    if (platform->hasWindow()) engine.addHook(engine::Engine::Phase::Render, [&] { engine::Renderer::instance().presentTo(*platform); });
     wireServices(engine);
 
     if (!bootScene()) return 1;

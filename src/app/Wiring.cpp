@@ -6,6 +6,7 @@
 #include "engine/Asset.h"
 #include "engine/Bundle.h"
 #include "engine/Engine.h"
+#include "engine/EventSystem.h"
 #include "engine/Package.h"
 #include "engine/Scene.h"
 #include "engine/SceneCatalog.h"
@@ -23,6 +24,9 @@
 namespace hearth::app {
 
 void wireServices(engine::Engine& engine) {
+    // The script host asks the widget layer whether a text input field has the focus.
+    host::HostServices::selectedObjectIsInputField = [] { return engine::EventSystem::selectedIsInputField(); };
+
     // The encrypted file store's key is a build setting; without one, saving and loading fail clearly.
     net::XXTeaFile::SetKey(engine::Settings::getString("xxtea_key", ""));
     // The configuration tables and the text filter read their text assets through the asset bundle service.
