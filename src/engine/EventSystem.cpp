@@ -96,7 +96,7 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) const {
     if (pointerId >= 0 && !std::any_of(Input::touches().begin(), Input::touches().end(),
                                        [&](const Touch& t) { return t.fingerId == pointerId; }))
         if (PointerEventData* e = pointer(pointerId))
-            return e->pointerCurrentRaycast && e->pointerCurrentRaycast->isUI && e->pointerCurrentRaycast->gameObject();
+            return e->pointerCurrentRaycast && e->pointerCurrentRaycast->isUI && e->pointerCurrentRaycast->sceneObject();
     return false;
 }
 
@@ -156,7 +156,7 @@ void EventSystem::processTouch(int id, core::Vector2 position, core::Vector2 del
         e->delta = {};
         return;
     }
-    enterExit(*e, e->pointerCurrentRaycast->gameObject());
+    enterExit(*e, e->pointerCurrentRaycast->sceneObject());
     drag(*e);
 }
 
@@ -168,7 +168,7 @@ void EventSystem::press(PointerEventData& e) {
     e.used = false;
     e.pressPosition = e.position;
     e.pointerPressRaycast = e.pointerCurrentRaycast;
-    SceneObject* over = e.pointerCurrentRaycast->gameObject();
+    SceneObject* over = e.pointerCurrentRaycast->sceneObject();
     Camera* cam = e.pointerCurrentRaycast->camera_.as<Camera>();
     e.setPressCamera(cam);
     e.setEnterCamera(cam);
@@ -191,7 +191,7 @@ void EventSystem::press(PointerEventData& e) {
 }
 
 void EventSystem::release(PointerEventData& e) {
-    SceneObject* over = e.pointerCurrentRaycast->gameObject();
+    SceneObject* over = e.pointerCurrentRaycast->sceneObject();
     SceneObject* pressedObject = e.pointerPress();
     if (pressedObject) {
         // The threshold also counts for a release that comes in the same frame as the last movement.

@@ -6,12 +6,11 @@
 
 namespace hearth::engine {
 
-SceneObject* RaycastResult::gameObject() const { return object_.as<SceneObject>(); }
+SceneObject* RaycastResult::sceneObject() const { return object_.as<SceneObject>(); }
 
 static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<RaycastResult>(r, "RaycastResult", "Engine")
-        .property("gameObject", &RaycastResult::gameObject)
-        .property("sceneObject", &RaycastResult::gameObject)
+        .property("sceneObject", &RaycastResult::sceneObject)
         .property("module", +[](RaycastResult& h) { return h.camera_.as<Camera>(); })
         .property("screenPosition", +[](RaycastResult& h) { return h.screenPosition; })
         .property("worldPosition", +[](RaycastResult& h) { return h.worldPosition; })
@@ -19,7 +18,7 @@ static const core::Registration registration([](core::TypeRegistry& r) {
         .property("sortingOrder", +[](RaycastResult& h) { return h.sortingOrder; })
         .property("depth", +[](RaycastResult& h) { return h.depth; })
         .property("index", +[](RaycastResult& h) { return h.index; })
-        .property("isValid", +[](RaycastResult& h) { return h.gameObject() != nullptr; });
+        .property("isValid", +[](RaycastResult& h) { return h.sceneObject() != nullptr; });
 });
 
 } // namespace hearth::engine

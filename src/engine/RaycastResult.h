@@ -12,7 +12,7 @@ class SceneObject;
 
 class RaycastResult : public core::Object {
 public:
-    SceneObject* gameObject() const;
+    SceneObject* sceneObject() const;
     core::Object* component() const { return component_.get(); }
 
     core::ObjectRef object_;     // the scene object hit

@@ -100,7 +100,7 @@ TEST_F(CameraTest, CollidersTakeTouchesBehindTheUserInterface) {
     col->setRadius(0.5f);
     auto hits = Raycaster::RaycastAll({460, 300}); // (1, 0) in the world
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0]->gameObject(), ball);
+    EXPECT_EQ(hits[0]->sceneObject(), ball);
     EXPECT_FALSE(hits[0]->isUI);
     EXPECT_TRUE(Raycaster::RaycastAll({460, 340}).empty()); // 0.67 units above: outside the circle
     SceneObject* canvas = makeCanvas();
@@ -108,7 +108,7 @@ TEST_F(CameraTest, CollidersTakeTouchesBehindTheUserInterface) {
     hits = Raycaster::RaycastAll({460, 300});
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_TRUE(hits[0]->isUI);
-    EXPECT_EQ(hits[1]->gameObject(), ball);
+    EXPECT_EQ(hits[1]->sceneObject(), ball);
 }
 
 TEST_F(CameraTest, IgnoredColliderPairsDoNotTouch) {
