@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/ClassBuilder.h"
+#include "engine/EventSystem.h"
 #include "engine/LiveComponents.h"
 #include "engine/SceneObject.h"
 
@@ -29,6 +30,7 @@ Pair pairOf(const Collider2D& a, const Collider2D& b) { return &a < &b ? Pair{&a
 
 std::vector<Collider2D*> Collider2D::enabledColliders() { return colliders().live(); }
 
+void Collider2D::Awake() { EventSystem::ensure(); }
 void Collider2D::OnEnable() { colliders().add(this); }
 void Collider2D::OnDisable() { colliders().remove(this); }
 void Collider2D::OnDestroy() {

@@ -38,6 +38,8 @@ public:
     static std::vector<Collider2D*> enabledColliders();
 
 protected:
+    // Like a canvas, a collider makes sure an event system exists, so that it takes touches.
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

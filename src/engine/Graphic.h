@@ -46,6 +46,8 @@ public:
     virtual void buildQuads(std::vector<RendererQuad>& out, const core::Rect& rect) const {}
     // Sizes the rectangle to the graphic's natural size (a sprite's, a texture's); nothing by default.
     virtual void SetNativeSize() {}
+    // Whether masks above it clip it (MaskableGraphic); a plain graphic is not clipped.
+    virtual bool clippedByMasks() const { return false; }
 
 protected:
     void Awake() override;

@@ -6,6 +6,7 @@
 #include "core/ClassBuilder.h"
 #include "engine/Canvas.h"
 #include "engine/RectTransform.h"
+#include "engine/RectTransformUtility.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/WidgetValues.h"
@@ -41,6 +42,12 @@ void Image::buildQuads(std::vector<RendererQuad>& out, const core::Rect& rect) c
             }
         }
         out.push_back({r, tex, uv, white});
+        return;
+    }
+
+    if (type_ == Type::Filled && fillMethod != FillMethod::Horizontal && fillMethod != FillMethod::Vertical) {
+        if (fillAmount_ <= 0) return;
+        out.push_back({rect, tex, uv, white, radialCut(rect)});
         return;
     }
 
@@ -115,6 +122,64 @@ void Image::buildQuads(std::vector<RendererQuad>& out, const core::Rect& rect) c
         }
 }
 
+RendererRadial Image::radialCut(const core::Rect& r) const {
+    constexpr float kPi = 3.14159265f;
+    const int origin = ((fillOrigin % 4) + 4) % 4;
+    const float cw = fillClockwise ? -1.0f : 1.0f;
+    const float x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height, cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+    RendererRadial cut;
+    cut.on = true;
+    switch (fillMethod) {
+    case FillMethod::Radial360: {
+        const float starts[4] = {-kPi / 2, 0, kPi / 2, kPi}; // bottom, right, top, left
+        cut.centre = {cx, cy};
+        cut.start = starts[origin];
+        cut.sweep = cw * 2 * kPi * fillAmount_;
+        break;
+    }
+    case FillMethod::Radial180: {
+        // Around the middle of the origin edge, over the half facing away from it.
+        const core::Vector2 centres[4] = {{cx, y0}, {x0, cy}, {cx, y1}, {x1, cy}};
+        const float cwStart[4] = {kPi, kPi / 2, 0, -kPi / 2};
+        cut.centre = centres[origin];
+        cut.start = fillClockwise ? cwStart[origin] : cwStart[origin] - kPi;
+        cut.sweep = cw * kPi * fillAmount_;
+        break;
+    }
+    default: { // Radial90, around the origin corner
+        const core::Vector2 corners[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+        const float cwStart[4] = {kPi / 2, 0, -kPi / 2, kPi};
+        cut.centre = corners[origin];
+        cut.start = fillClockwise ? cwStart[origin] : cwStart[origin] - kPi / 2;
+        cut.sweep = cw * kPi / 2 * fillAmount_;
+        break;
+    }
+    }
+    return cut;
+}
+
+bool Image::isRaycastLocationValid(core::Vector2 sp, Camera* camera) {
+    if (alphaHitTestMinimumThreshold <= 0 || !sprite_) return true;
+    RectTransform* rt = rectTransform();
+    if (!rt) return true;
+    const auto local = RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, sp, camera);
+    if (!local) return false;
+    // The texel under the point, found the way it is drawn.
+    std::vector<RendererQuad> quads;
+    buildQuads(quads, rt->rect());
+    for (auto it = quads.rbegin(); it != quads.rend(); ++it) {
+        const core::Rect& q = it->local;
+        if (!q.contains(*local) || !it->texture || q.width <= 0 || q.height <= 0) continue;
+        const float u = it->uv.x + (local->x - q.x) / q.width * it->uv.width;
+        const float v = it->uv.y + (local->y - q.y) / q.height * it->uv.height;
+        const Texture& t = *it->texture;
+        const int x = std::clamp(static_cast<int>(u * t.width()), 0, t.width() - 1);
+        const int y = std::clamp(static_cast<int>(v * t.height()), 0, t.height() - 1);
+        return t.getPixel(x, y).a >= alphaHitTestMinimumThreshold;
+    }
+    return false;
+}
+
 void Image::SetNativeSize() {
     RectTransform* rt = rectTransform();
     if (!rt || !sprite_) return;
@@ -125,7 +190,7 @@ void Image::SetNativeSize() {
 
 static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<Image>(r, "Image", "Engine")
-        .base<Graphic>()
+        .base<MaskableGraphic>()
         .constructor<>()
         .property("sprite", +[](Image& i) { return i.sprite(); },
                   +[](Image& i, const core::Value& v) { i.setSprite(spriteFromValue(v, "Image.sprite")); })
@@ -138,6 +203,8 @@ static const core::Registration registration([](core::TypeRegistry& r) {
         .property("fillMethod", +[](Image& i) { return static_cast<int>(i.fillMethod); },
                   +[](Image& i, int m) { i.fillMethod = static_cast<Image::FillMethod>(std::clamp(m, 0, 4)); })
         .field("fillOrigin", &Image::fillOrigin)
+        .field("fillClockwise", &Image::fillClockwise)
+        .field("alphaHitTestMinimumThreshold", &Image::alphaHitTestMinimumThreshold)
         .property("fillAmount", &Image::fillAmount, &Image::setFillAmount);
 });
 

@@ -9,7 +9,6 @@
 #include "engine/KeyCode.h"
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
-#include "engine/Time.h"
 
 namespace hearth::engine {
 
@@ -220,7 +219,6 @@ void InputField::pressKey(int code) {
 void InputField::ActivateInputField() {
     if (!IsInteractable() || focused_) return;
     focused_ = true;
-    focusFrame_ = Time::frameCount;
     // Focusing selects the whole text, as on a phone: typing replaces it.
     anchor_ = 0;
     caret_ = static_cast<int>(decode(text_).size());

@@ -85,7 +85,6 @@ private:
     core::ObjectRef textComponent_, placeholder_;
     bool focused_ = false;
     int caret_ = 0, anchor_ = 0;
-    long focusFrame_ = -1;
     std::shared_ptr<UIEvent> onValueChanged_ = std::make_shared<UIEvent>();
     std::shared_ptr<UIEvent> onEndEdit_ = std::make_shared<UIEvent>();
 };

@@ -25,7 +25,7 @@ void RawImage::SetNativeSize() {
 
 static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<RawImage>(r, "RawImage", "Engine")
-        .base<Graphic>()
+        .base<MaskableGraphic>()
         .constructor<>()
         .property("texture", +[](RawImage& i) { return i.texture(); },
                   +[](RawImage& i, const core::Value& v) { i.setTexture(textureFromValue(v, "RawImage.texture")); })

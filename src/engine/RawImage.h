@@ -3,13 +3,13 @@
 // of it that `uvRect` names (in texture coordinates, v upwards; the whole texture by default).
 #include <memory>
 
-#include "engine/Graphic.h"
+#include "engine/MaskableGraphic.h"
 
 namespace hearth::engine {
 
 class Texture;
 
-class RawImage : public Graphic {
+class RawImage : public MaskableGraphic {
 public:
     const std::shared_ptr<Texture>& texture() const { return texture_; }
     void setTexture(std::shared_ptr<Texture> t) { texture_ = std::move(t); }

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/BaseMeshEffect.h"
 #include "engine/Camera.h"
 #include "engine/Graphic.h"
 #include "engine/Material.h"
 #include "engine/PlatformBackend.h"
 #include "engine/RendererDrawList.h"
 #include "engine/RendererRaster.h"
+#include "engine/SceneObject.h"
 #include "engine/Screen.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/TextMesh.h"
@@ -29,6 +31,9 @@ void drawItem(RendererFrame& frame, const RendererDrawItem& item, const core::Re
     quads.clear();
     item.graphic->buildQuads(quads, item.rect);
     if (quads.empty()) return;
+    for (const auto& c : item.graphic->sceneObject().components())
+        if (auto* effect = dynamic_cast<BaseMeshEffect*>(c.get()); effect && !c->destroyed() && effect->isActiveAndEnabled())
+            effect->ModifyQuads(quads, *item.graphic);
     const core::Rect clip = item.clipped ? intersect(area, item.clip) : area;
     RendererPaint paint;
     const Material& m = item.graphic->materialForRendering();

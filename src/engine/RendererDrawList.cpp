@@ -119,7 +119,7 @@ private:
         item.toScreen = project(world, layer_.camera);
         item.toCanvas = nearest ? localMap(toNearest * world) : RendererAffine{};
         item.clip = clip;
-        item.clipped = clipped;
+        item.clipped = clipped && g.clippedByMasks();
         item.visible = visible;
         item.sortingOrder = layer_.canvas->sortingOrder();
         item.depth = static_cast<int>(out_.size());

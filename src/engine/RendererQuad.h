@@ -7,11 +7,23 @@ namespace hearth::engine {
 
 class Texture;
 
+// A pie-slice cut of a quad (radially filled images): what lies within `sweep` radians of `start` around
+// `centre` (local units) shows; a positive sweep turns counter-clockwise, a negative one clockwise.
+struct RendererRadial {
+    bool on = false;
+    core::Vector2 centre;
+    float start = 0;
+    float sweep = 0;
+};
+
 struct RendererQuad {
     core::Rect local;            // in the graphic's local units
     const Texture* texture;      // null: a solid colour
     core::Rect uv{0, 0, 1, 1};   // texture coordinates of the quad's corners (v upwards)
     core::Color color;           // multiplied with the texels
+    RendererRadial radial{};
+    // Drawn in `color` alone, not also tinted by the graphic's colour and material (effect copies).
+    bool untinted = false;
 };
 
 } // namespace hearth::engine

@@ -15,6 +15,17 @@ inline int floorInt(float f) {
     return f < static_cast<float>(i) ? i - 1 : i;
 }
 
+bool insideSlice(const RendererRadial& r, core::Vector2 p) {
+    constexpr float kTurn = 6.28318531f;
+    if (r.sweep >= kTurn || r.sweep <= -kTurn) return true;
+    if (r.sweep == 0) return false;
+    const float a = std::atan2(p.y - r.centre.y, p.x - r.centre.x);
+    float d = r.sweep > 0 ? a - r.start : r.start - a;
+    d = std::fmod(d, kTurn);
+    if (d < 0) d += kTurn;
+    return d <= std::fabs(r.sweep);
+}
+
 struct Texel {
     float r, g, b, a;
 };
@@ -88,7 +99,9 @@ void RendererRaster::fillRect(RendererFrame& frame, const core::Rect& r, core::C
 void RendererRaster::drawQuad(RendererFrame& frame, const RendererQuad& q, const RendererAffine& toScreen,
                               const core::Rect& clip, const RendererPaint& paint) {
     if (q.local.width <= 0 || q.local.height <= 0 || !toScreen.invertible()) return;
-    const core::Color tint{q.color.r * paint.tint.r, q.color.g * paint.tint.g, q.color.b * paint.tint.b, q.color.a * paint.tint.a};
+    const core::Color tint = q.untinted ? q.color
+                                        : core::Color{q.color.r * paint.tint.r, q.color.g * paint.tint.g,
+                                                      q.color.b * paint.tint.b, q.color.a * paint.tint.a};
     if (tint.a <= 0) return;
     const core::Rect box = toScreen.bounds(q.local);
     const float cx0 = std::max({box.x, clip.x, 0.0f}), cy0 = std::max({box.y, clip.y, 0.0f});
@@ -134,6 +147,7 @@ void RendererRaster::drawQuad(RendererFrame& frame, const RendererQuad& q, const
         }
         for (int sx = from; sx < to; ++sx, local.x += inv.a, local.y += inv.b) {
             if (!axisAligned && (local.x < q.local.x || local.x > qx1 || local.y < q.local.y || local.y > qy1)) continue;
+            if (q.radial.on && !insideSlice(q.radial, local)) continue;
             if (shader != Material::Shader::Default) {
                 const core::Vector2 c = paint.toCanvas.apply(local);
                 const float dx = c.x - centre.x, dy = c.y - centre.y;

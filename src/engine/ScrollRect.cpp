@@ -6,6 +6,7 @@
 #include "core/ClassBuilder.h"
 #include "engine/PointerEventData.h"
 #include "engine/RectTransformUtility.h"
+#include "engine/Scrollbar.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/WidgetValues.h"
@@ -30,6 +31,50 @@ void ScrollRect::setContent(RectTransform* r) {
 }
 RectTransform* ScrollRect::viewport() const { return viewport_.as<RectTransform>(); }
 void ScrollRect::setViewport(RectTransform* r) { viewport_ = r ? core::ObjectRef(r->shared_from_this()) : core::ObjectRef(); }
+
+Scrollbar* ScrollRect::horizontalScrollbar() const { return bars_[0].as<Scrollbar>(); }
+Scrollbar* ScrollRect::verticalScrollbar() const { return bars_[1].as<Scrollbar>(); }
+
+void ScrollRect::link(int axis, Scrollbar* bar) {
+    if (Scrollbar* old = bars_[axis].as<Scrollbar>(); old && barListeners_[axis])
+        old->onValueChanged()->RemoveListener(barListeners_[axis]);
+    barListeners_[axis].reset();
+    bars_[axis] = bar ? core::ObjectRef(bar->shared_from_this()) : core::ObjectRef();
+    if (!bar) return;
+    // The bar may outlive the view: its listener holds the view weakly.
+    std::weak_ptr<core::Object> self = weak_from_this();
+    barListeners_[axis] = std::make_shared<core::NativeCallable>([self, axis](const core::Values& v) {
+        auto alive = self.lock();
+        auto* view = static_cast<ScrollRect*>(alive.get());
+        if (view && !view->destroyed() && !view->updatingBars_ && !v.empty() && v[0].isNumber())
+            view->setNormalized(axis, static_cast<float>(v[0].asNumber()));
+        return core::Values{};
+    });
+    bar->onValueChanged()->AddListener(barListeners_[axis]);
+    if (awoken()) updateBars();
+}
+
+void ScrollRect::updateBars() {
+    if (!bars_[0] && !bars_[1]) return;
+    core::Rect c, v;
+    bounds(c, v);
+    const core::Vector2 n = normalizedPosition();
+    updatingBars_ = true;
+    if (Scrollbar* h = horizontalScrollbar()) {
+        h->setSize(c.width > 0 ? std::clamp(v.width / c.width, 0.0f, 1.0f) : 1.0f);
+        h->SetValueWithoutNotify(n.x);
+    }
+    if (Scrollbar* b = verticalScrollbar()) {
+        b->setSize(c.height > 0 ? std::clamp(v.height / c.height, 0.0f, 1.0f) : 1.0f);
+        b->SetValueWithoutNotify(n.y);
+    }
+    updatingBars_ = false;
+}
+
+void ScrollRect::OnDestroy() {
+    link(0, nullptr);
+    link(1, nullptr);
+}
 
 RectTransform* ScrollRect::viewRect() const {
     if (RectTransform* v = viewport()) return v;
@@ -192,6 +237,7 @@ void ScrollRect::step(float dt) {
             velocity = velocity + (fresh - velocity) * k;
         }
     }
+    updateBars();
     core::Rect c, v;
     bounds(c, v);
     const core::Vector2 now = ct->anchoredPosition();
@@ -239,6 +285,8 @@ static const core::Registration registration([](core::TypeRegistry& r) {
                   &ScrollRect::setHorizontalNormalizedPosition)
         .property("verticalNormalizedPosition", &ScrollRect::verticalNormalizedPosition,
                   &ScrollRect::setVerticalNormalizedPosition)
+        .property("horizontalScrollbar", &ScrollRect::horizontalScrollbar, &ScrollRect::setHorizontalScrollbar)
+        .property("verticalScrollbar", &ScrollRect::verticalScrollbar, &ScrollRect::setVerticalScrollbar)
         .property("onValueChanged", +[](ScrollRect& s) { return s.onValueChanged(); })
         .method("StopMovement", &ScrollRect::StopMovement);
 });

@@ -16,6 +16,7 @@
 namespace hearth::engine {
 
 class RectTransform;
+class Scrollbar;
 
 class ScrollRect : public Behaviour,
                    public InitializePotentialDragHandler,
@@ -29,6 +30,11 @@ public:
     void setContent(RectTransform* r);
     RectTransform* viewport() const;
     void setViewport(RectTransform* r);
+    // Bars that show the position (their size is the visible part) and scroll the view when moved.
+    Scrollbar* horizontalScrollbar() const;
+    void setHorizontalScrollbar(Scrollbar* s) { link(0, s); }
+    Scrollbar* verticalScrollbar() const;
+    void setVerticalScrollbar(Scrollbar* s) { link(1, s); }
     bool horizontal = true;
     bool vertical = true;
     MovementType movementType = MovementType::Elastic;
@@ -61,6 +67,7 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;
+    void OnDestroy() override;
 
 private:
     RectTransform* viewRect() const;
@@ -71,8 +78,13 @@ private:
     core::Vector2 offsetFor(core::Vector2 delta) const;
     void moveContentTo(core::Vector2 anchored);
     void setNormalized(int axis, float v);
+    void link(int axis, Scrollbar* bar);
+    void updateBars();
 
     core::ObjectRef content_, viewport_;
+    core::ObjectRef bars_[2];
+    core::CallableRef barListeners_[2];
+    bool updatingBars_ = false;
     bool dragging_ = false;
     core::Vector2 pointerStart_, contentStart_;
     core::Vector2 prevPosition_;

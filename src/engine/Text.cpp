@@ -66,7 +66,7 @@ void Text::buildQuads(std::vector<RendererQuad>& out, const core::Rect& rect) co
 
 static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<Text>(r, "Text", "Engine")
-        .base<Graphic>()
+        .base<MaskableGraphic>()
         .constructor<>()
         .property("text", &Text::text, +[](Text& t, const core::Value& v) { t.setText(v.isNil() ? std::string() : v.isText() ? v.asText() : v.toString()); })
         .property("font", +[](Text& t) { return t.font(); },

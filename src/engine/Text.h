@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/Graphic.h"
+#include "engine/MaskableGraphic.h"
 
 namespace hearth::engine {
 
 class Font;
 class Texture;
 
-class Text : public Graphic {
+class Text : public MaskableGraphic {
 public:
     enum class Anchor { UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
     enum class Overflow { Wrap = 0, Overflow = 1 };

@@ -58,8 +58,6 @@ void Toggle::OnPointerClick(PointerEventData&) {
     setIsOn(!isOn_);
 }
 
-void Toggle::Awake() { Selectable::Awake(); }
-
 void Toggle::OnEnable() {
     Selectable::OnEnable();
     if (ToggleGroup* g = group()) {

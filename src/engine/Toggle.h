@@ -34,7 +34,6 @@ public:
     void OnPointerClick(PointerEventData& e) override;
 
 protected:
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -7,6 +7,7 @@
 #include "engine/Camera.h"
 #include "engine/Collider2D.h"
 #include "engine/Image.h"
+#include "engine/PointerEventHandlers.h"
 #include "engine/Raycaster.h"
 #include "engine/RectTransformUtility.h"
 
@@ -125,6 +126,26 @@ TEST_F(CameraTest, IgnoredColliderPairsDoNotTouch) {
     EXPECT_TRUE(ca->IsTouching(*cb));
     b->transform()->setPosition({3, 0, 0});
     EXPECT_FALSE(ca->IsTouching(*cb));
+}
+
+} // namespace
+
+namespace {
+
+class TapProbe : public Behaviour, public PointerClickHandler {
+public:
+    int clicks = 0;
+    void OnPointerClick(PointerEventData&) override { ++clicks; }
+};
+
+TEST_F(CameraTest, AWorldObjectWithAColliderTakesTapsWithoutAnyCanvas) {
+    camera({0, 0, -10});
+    SceneObject* piece = SceneObject::New("Piece");
+    piece->AddComponent<Collider2D>(); // a 1x1 box: 60x60 pixels around the screen's centre
+    TapProbe* probe = piece->AddComponent<TapProbe>();
+    tap(410, 310);
+    tap(450, 310);
+    EXPECT_EQ(probe->clicks, 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "engine/PointerEventData.h"
 #include "engine/PointerEventHandlers.h"
 #include "engine/RaycastFilter.h"
+#include "engine/Texture2D.h"
 #include "engine/Toggle.h"
 
 using namespace uitest;
@@ -329,6 +330,30 @@ TEST_F(EventSystemTest, TwoTouchesAreTrackedApart) {
     up(50, 200, 0);
     EXPECT_EQ(ca.size(), 0u);
     EXPECT_EQ(cb.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EventSystemTest, AnAlphaThresholdLetsTouchesThroughTransparentTexels) {
+    Button* below = button("Below", 0, 0, 200, 200);
+    // A round-ish sprite: transparent on its left half.
+    auto t = std::make_shared<Texture2D>(2, 1);
+    t->setPixel(0, 0, {1, 1, 1, 0});
+    t->setPixel(1, 0, {1, 1, 1, 1});
+    Button* top = button("Top", 0, 0, 200, 200);
+    Image* img = top->GetComponent<Image>();
+    img->setSprite(t->sprite());
+    std::vector<core::Values> a, b;
+    below->clickEvent()->AddListener(recorder(a));
+    top->clickEvent()->AddListener(recorder(b));
+    tap(50, 100); // no threshold: the whole rectangle takes touches
+    img->alphaHitTestMinimumThreshold = 0.5f;
+    tap(50, 100);
+    tap(150, 100);
+    EXPECT_EQ(a.size(), 1u);
+    EXPECT_EQ(b.size(), 2u);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "engine/Image.h"
 #include "engine/LifeCycle.h"
 #include "engine/Mask.h"
+#include "engine/Outline.h"
+#include "engine/Shadow.h"
 #include "engine/Material.h"
 #include "engine/PlatformBackend.h"
 #include "engine/RawImage.h"
@@ -300,6 +302,78 @@ TEST_F(RendererTest, PartsDroppedWithoutLifeCycleCallsAreForgottenNotReached) {
     expectColor(render(), 50, 50, kBlack);
     EXPECT_TRUE(Raycaster::RaycastAll({50, 50}).empty());
     EXPECT_EQ(Camera::main(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RendererTest, RadialFillsCutTheirPieSlices) {
+    // A 100x100 image at (100, 100): its centre is (150, 150).
+    Image* img = image(canvas, 100, 100, 100, 100, kGreen);
+    img->setType(Image::Type::Filled);
+    struct Case {
+        Image::FillMethod method;
+        int origin;
+        bool clockwise;
+        float amount;
+        core::Vector2 filled, empty;
+    };
+    const Case cases[] = {
+        // From the bottom, clockwise: the lower-left quarter first.
+        {Image::FillMethod::Radial360, 0, true, 0.25f, {130, 130}, {170, 130}},
+        {Image::FillMethod::Radial360, 0, false, 0.25f, {170, 130}, {130, 130}},
+        {Image::FillMethod::Radial360, 2, true, 0.5f, {170, 160}, {130, 160}}, // from the top: the right half
+        // Around the bottom edge's middle, from the left: the left half of the upper half-disc.
+        {Image::FillMethod::Radial180, 0, true, 0.5f, {120, 120}, {180, 120}},
+        // Around the bottom-left corner, from straight up: the upper half of the quarter.
+        {Image::FillMethod::Radial90, 0, true, 0.5f, {110, 180}, {180, 110}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.method) * 100 + c.origin * 10 + c.clockwise);
+        img->fillMethod = c.method;
+        img->fillOrigin = c.origin;
+        img->fillClockwise = c.clockwise;
+        img->setFillAmount(c.amount);
+        const RendererFrame& f = render();
+        expectColor(f, static_cast<int>(c.filled.x), static_cast<int>(c.filled.y), kGreen);
+        expectColor(f, static_cast<int>(c.empty.x), static_cast<int>(c.empty.y), kBlack);
+    }
+    img->setFillAmount(1);
+    expectColor(render(), 199, 100, kGreen);
+    img->setFillAmount(0);
+    expectColor(render(), 150, 150, kBlack);
+}
+
+TEST_F(RendererTest, AGraphicThatIsNotMaskableDrawsPastItsMask) {
+    Image* frameImg = image(canvas, 100, 100, 100, 100, kRed);
+    frameImg->sceneObject().AddComponent<Mask>();
+    Image* free = image(&frameImg->sceneObject(), -50, -50, 300, 300, kBlue);
+    free->setMaskable(false);
+    expectColor(render(), 90, 150, kBlue);
+    EXPECT_TRUE(Raycaster::RaycastAll({90, 150}).empty()); // the mask still refuses touches outside itself
+}
+
+TEST_F(RendererTest, ShadowsAndOutlinesDrawCopiesUnderTheGraphic) {
+    Image* img = image(canvas, 100, 100, 50, 50, kWhite);
+    Shadow* shadow = img->sceneObject().AddComponent<Shadow>();
+    shadow->effectColor = {1, 0, 0, 1};
+    shadow->effectDistance = {10, -10};
+    const RendererFrame& f = render();
+    expectColor(f, 120, 120, kWhite);  // the graphic itself on top
+    expectColor(f, 155, 95, kRed);     // its shadow, moved right and down
+    expectColor(f, 95, 120, kBlack);
+    LifeCycle::DestroyImmediate(shadow);
+    Outline* outline = img->sceneObject().AddComponent<Outline>();
+    outline->effectColor = {0, 1, 0, 1};
+    outline->effectDistance = {3, 3};
+    const RendererFrame& g = render();
+    expectColor(g, 98, 120, kGreen);
+    expectColor(g, 151, 120, kGreen);
+    expectColor(g, 120, 152, kGreen);
+    expectColor(g, 120, 120, kWhite);
+    outline->setEnabled(false);
+    expectColor(render(), 98, 120, kBlack);
 }
 
 } // namespace

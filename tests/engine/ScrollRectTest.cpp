@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "UITestSupport.h"
+#include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Mask.h"
 #include "engine/ScrollRect.h"
@@ -96,6 +97,28 @@ TEST_F(ScrollRectTest, AFlickGlidesOnAndSlowsDown) {
     EXPECT_LT(after2 - after1, after1 - released);
     for (int i = 0; i < 400; ++i) frame();
     EXPECT_EQ(scroll->velocity, (core::Vector2{0, 0}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScrollRectTest, AButtonInTheListClicksOnATapButADragScrollsInstead) {
+    SceneObject* item = makeRect(&content->sceneObject(), "Item", 0, 900, 200, 100);
+    item->AddComponent<Image>();
+    Button* b = item->AddComponent<Button>();
+    std::vector<core::Values> clicks;
+    b->clickEvent()->AddListener(recorder(clicks));
+    // The item's top lies at the view's top: screen y 200..300.
+    tap(200, 250);
+    EXPECT_EQ(clicks.size(), 1u);
+    scroll->inertia = false;
+    down(200, 210);
+    move(200, 240);
+    move(200, 260);
+    up(200, 260);
+    EXPECT_EQ(clicks.size(), 1u);
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 20.0f);
 }
 
 } // namespace
