@@ -53,6 +53,7 @@ TEST_F(BundleTest, LoadsByFullOrShortNameInAnyCaseAndCachesTheObject) {
 }
 
 TEST_F(BundleTest, BadFilesOpenAsNoBundleWithOneWarning) {
+    static const char kNoise[] = "\x13\x37\xfe\x01 not a zip at all, just noise \x00\xff";
     const std::string good = [&] {
         sample();
         return readFile(dir / "ui.bundle");
@@ -66,7 +67,7 @@ TEST_F(BundleTest, BadFilesOpenAsNoBundleWithOneWarning) {
         {"empty", ""},
         {"truncated", good.substr(0, good.size() / 2)},
         {"cut before the end record", good.substr(0, good.size() - 10)},
-        {"random bytes", std::string("\x13\x37\xfe\x01 not a zip at all, just noise \x00\xff", 40)},
+        {"random bytes", std::string(kNoise, sizeof kNoise - 1)},
     };
     for (const Case& c : cases) {
         warnings.clear();
