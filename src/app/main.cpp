@@ -1,5 +1,6 @@
 // The `hearth` command line.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hearth: %s\n%s\n", e.message.c_str(), usageLine());
         return 2;
     }
-    return runCommand(command);
+    const int status = runCommand(command);
+    // A quick exit: nothing is left to save (preferences commit at every set, the log flushes every line),
+    // and the engine's objects, the script state and the services' registries would otherwise be torn down by
+    // static destructors in no useful order.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -127,9 +127,10 @@ Value ClassInfo::construct(const Value* args, std::size_t count) const {
 }
 
 TypeRegistry& TypeRegistry::instance() {
-    static TypeRegistry registry;
-    if (!pending().empty()) registry.runPending();
-    return registry;
+    // Never destroyed: objects and states that live until exit look their classes up to the very end.
+    static TypeRegistry* registry = new TypeRegistry;
+    if (!pending().empty()) registry->runPending();
+    return *registry;
 }
 
 void TypeRegistry::enqueue(RegisterFn fn) { pending().push_back(fn); }

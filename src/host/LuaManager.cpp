@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "bridge/ClassBinder.h"
@@ -36,8 +37,21 @@ namespace hearth::host {
 namespace {
 
 core::ObjectRef instanceRef;
-// The one Lua state of the process: never closed or rebuilt, whatever happens to the manager's object.
-std::unique_ptr<bridge::LuaState> processState;
+// The one Lua state of the process: never closed or rebuilt, whatever happens to the manager's object, and
+// never destroyed at exit either (it would outlive the class data its proxies point into).
+bridge::LuaState* processState = nullptr;
+
+// os.exit for scripts: the status as Lua gives it (true 0, false 1, a number itself, none 0), after flushing
+// what was written; the process ends at once, as main() ends it (see there).
+int quickExit(lua_State* L) {
+    int status = EXIT_SUCCESS;
+    if (lua_isboolean(L, 1))
+        status = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
+    else if (lua_isnumber(L, 1))
+        status = static_cast<int>(lua_tointeger(L, 1));
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 LuaManager& booted() {
     LuaManager* m = LuaManager::Instance();
@@ -76,8 +90,8 @@ void LuaManager::StartLua() {
     loader = std::make_unique<LuaLoader>();
     loader->setTrustedRoot(engine::Application::persistentDataPath());
     loader->setPublicKey(engine::Settings::getString("bundle_public_key", ""));
-    processState = std::make_unique<bridge::LuaState>();
-    lua = processState.get();
+    if (!processState) processState = new bridge::LuaState();
+    lua = processState;
     lua->setFileReader([](const std::string& name) { return loader->ReadFile(name); });
     HostServices::callMain = [](const core::Values& args) { return Call(args); };
     HostServices::callFunction = [](const std::string& name, const core::Values& args) -> std::optional<core::Values> {
@@ -87,7 +101,11 @@ void LuaManager::StartLua() {
     };
 
     OpenLibs();
-    lua_settop(lua->handle(), 0);
+    lua_State* L = lua->handle();
+    lua_getglobal(L, "os");
+    lua_pushcfunction(L, &quickExit);
+    lua_setfield(L, -2, "exit");
+    lua_settop(L, 0);
 
     // The binding pass: every class bound at boot becomes a global (engine classes under "Engine").
     const auto started = std::chrono::steady_clock::now();
