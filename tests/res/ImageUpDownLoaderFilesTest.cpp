@@ -10,10 +10,13 @@ namespace {
 
 using res::ImageUpDownLoaderFiles;
 
+// The files below `folder`; the delete pass may be removing them meanwhile, so a file that goes while it is
+// listed is simply not listed.
 std::set<std::string> filesUnder(const std::string& folder) {
     std::set<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-        if (!e.is_directory()) out.insert(fs::relative(e.path(), folder).string());
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (!it->is_directory(ec)) out.insert(it->path().lexically_relative(folder).string());
     return out;
 }
 
