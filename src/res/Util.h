@@ -131,6 +131,8 @@ public:
     static bool IsStFilter(const std::string& input);
 
     // ---- helpers the operations share with the services above (not script members) ----
+    // Bytes as hexadecimal digits, two a byte.
+    static std::string ToHex(const unsigned char* bytes, std::size_t length, bool upper);
     static engine::SceneObject* sceneObjectOf(const core::Value& go);
     static void destroyNow(engine::Component* component);
     // The file system's wildcard test of a file name: "*" any run of characters, "?" exactly one.

@@ -32,15 +32,7 @@ std::string hexDigest(const EVP_MD* md, const std::string& data, bool upper) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(data.data(), data.size(), digest, &length, md, nullptr) != 1) throw core::Error("digest failed");
-    static const char* lowerDigits = "0123456789abcdef";
-    static const char* upperDigits = "0123456789ABCDEF";
-    const char* digits = upper ? upperDigits : lowerDigits;
-    std::string out(length * 2, '0');
-    for (unsigned i = 0; i < length; ++i) {
-        out[2 * i] = digits[digest[i] >> 4];
-        out[2 * i + 1] = digits[digest[i] & 15];
-    }
-    return out;
+    return Util::ToHex(digest, length, upper);
 }
 
 } // namespace

@@ -13,16 +13,6 @@ namespace hearth::res {
 
 namespace {
 
-std::string hex(const unsigned char* bytes, unsigned length, bool upper) {
-    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::string out(length * 2, '0');
-    for (unsigned i = 0; i < length; ++i) {
-        out[2 * i] = digits[bytes[i] >> 4];
-        out[2 * i + 1] = digits[bytes[i] & 15];
-    }
-    return out;
-}
-
 // The standard alphabet's value of a character, 64 for "=", -1 for anything else.
 int base64Value(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -86,7 +76,17 @@ std::string Util::md5file(const std::string& file) {
     // A folder opens for reading on Linux but fails on the first read (EISDIR).
     if (readError) throw core::Error("md5file() fail, error:" + std::string(std::strerror(error)) + ": " + file);
     if (!ok) throw core::Error("md5file() fail, error:digest failed: " + file);
-    return hex(digest, length, false);
+    return ToHex(digest, length, false);
+}
+
+std::string Util::ToHex(const unsigned char* bytes, std::size_t length, bool upper) {
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string out(length * 2, '0');
+    for (std::size_t i = 0; i < length; ++i) {
+        out[2 * i] = digits[bytes[i] >> 4];
+        out[2 * i + 1] = digits[bytes[i] & 15];
+    }
+    return out;
 }
 
 std::string Util::GetHash(const std::string& input) {
@@ -94,7 +94,7 @@ std::string Util::GetHash(const std::string& input) {
     unsigned length = 0;
     if (EVP_Digest(input.data(), input.size(), digest, &length, EVP_sha1(), nullptr) != 1)
         throw core::Error("GetHash: digest failed");
-    return hex(digest, length, true);
+    return ToHex(digest, length, true);
 }
 
 std::string Util::Base64(const std::string& input) {
