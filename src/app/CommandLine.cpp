@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
-#include <cstdlib>
+#include <cmath>
 
 namespace hearth::app {
 
@@ -22,10 +22,15 @@ private:
     std::size_t i_ = 0;
 };
 
+// A plain decimal number, all of the text: no sign, no blanks, no hexadecimal, nothing after it, and finite
+// (from_chars reads "inf" and "nan", and says out of range for what overflows).
 double number(const std::string& option, const std::string& text, bool positive) {
-    char* end = nullptr;
-    const double d = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(d == d) || (positive ? d <= 0 : d < 0))
+    double d = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    auto [p, ec] = std::from_chars(first, last, d);
+    if (text.empty() || text[0] == '-' || ec != std::errc() || p != last || !std::isfinite(d) ||
+        (positive ? d <= 0 : d < 0))
         throw UsageError{"option " + option + " needs a " + (positive ? "positive" : "non-negative") +
                          " number, got '" + text + "'"};
     return d;
@@ -42,7 +47,13 @@ long wholeNumber(const std::string& option, const std::string& text) {
 void parseSize(const std::string& text, RunOptions& o) {
     const auto x = text.find('x');
     if (x == std::string::npos) throw UsageError{"option --size needs WIDTHxHEIGHT, got '" + text + "'"};
-    const long w = wholeNumber("--size", text.substr(0, x)), h = wholeNumber("--size", text.substr(x + 1));
+    long w = 0, h = 0;
+    try {
+        w = wholeNumber("--size", text.substr(0, x));
+        h = wholeNumber("--size", text.substr(x + 1));
+    } catch (const UsageError&) {
+        throw UsageError{"option --size needs WIDTHxHEIGHT in whole pixels, got '" + text + "'"};
+    }
     if (w < 1 || h < 1 || w > 16384 || h > 16384) throw UsageError{"option --size is out of range: '" + text + "'"};
     o.width = static_cast<int>(w);
     o.height = static_cast<int>(h);
@@ -180,7 +191,8 @@ Options of run:
   --set KEY=VALUE    override a package setting (repeatable; HEARTH_<KEY> environment variables too)
 
 Exit status: 0 after a normal end (the game asked to exit, or a frame or time limit was reached), 1 when boot
-failed, 2 for a bad command line, otherwise the status a script passed to os.exit.
+failed, 2 for a bad command line, 4 when a frame ran longer than the setting frame_time_limit (default 10 s
+headless), otherwise the status a script passed to os.exit.
 )";
 }
 

@@ -1,6 +1,7 @@
 #include "app/HostScript.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -14,10 +15,14 @@
 namespace hearth::app {
 
 HostScript HostScript::load(const std::string& path) {
+    // A folder opens like a file here and reads as nothing, which would pass for an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw core::Error("cannot read the host message file " + path + " (it is a folder)");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw core::Error("cannot read the host message file " + path);
     std::stringstream text;
     text << in.rdbuf();
+    if (in.bad()) throw core::Error("cannot read the host message file " + path);
     return parse(text.str(), path);
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/HostScript.h"
+#include "app/ScriptLimits.h"
 #include "app/ShellBundles.h"
 #include "app/Wiring.h"
 #include "core/Error.h"
@@ -49,8 +50,14 @@ void loadSettings(const engine::Package& package, const RunOptions& o) {
     for (const auto& [key, value] : o.settings) engine::Settings::set(key, value);
 }
 
+// The settings' name (from game.json, a package's settings.json or --set) names the data folder: one that
+// cannot be a folder of its own is refused here as game.json refuses it.
 std::string gameName(const engine::Package& package) {
-    if (auto name = engine::Settings::getString("name"); name && !name->empty()) return *name;
+    if (auto name = engine::Settings::getString("name"); name && !name->empty()) {
+        if (auto problem = engine::Application::gameNameProblem(*name))
+            throw core::Error("the setting name names the game's data folder, so it cannot " + *problem);
+        return *name;
+    }
     return fs::path(package.dataPath()).stem().string();
 }
 
@@ -100,7 +107,11 @@ int runGame(const RunOptions& o) {
     if (platform->hasWindow()) engine.addHook(engine::Engine::Phase::Render, [&] { engine::Renderer::instance().presentTo(*platform); });
     wireServices(engine);
 
-    if (!bootScene()) return 1;
+    ScriptLimits limits(platform->hasWindow());
+    limits.begin("the boot");
+    const bool booted = bootScene();
+    limits.end();
+    if (!booted) return 1;
 
     const bool simulated = o.dt.has_value();
     const int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
@@ -120,7 +131,9 @@ int runGame(const RunOptions& o) {
             dt = std::min(std::chrono::duration<double>(now - last).count(), 0.25);
             last = now;
         }
+        limits.begin("frame " + std::to_string(engine::Time::frameCount + 1));
         engine.tick(dt);
+        limits.end();
         ++frames;
         // Real time: wait for the next frame's moment, unless this frame was the last.
         if (!simulated && !engine.quitRequested() && !limitReached()) std::this_thread::sleep_until(last + framePeriod);

@@ -5,7 +5,8 @@
 
 namespace hearth::app {
 
-// The process exit status: 0 after a normal end, 1 when boot failed, else what the game asked for.
+// The process exit status: 0 after a normal end, 1 when boot failed, else what the game asked for (a frame
+// past frame_time_limit ends the process with ScriptLimits::kFrameTimeExitStatus from inside the frame).
 int runGame(const RunOptions& options);
 
 } // namespace hearth::app

@@ -6,6 +6,7 @@
 #include "bridge/ChunkLoader.h"
 #include "bridge/LuaFunction.h"
 #include "bridge/LuaValues.h"
+#include "bridge/MemoryBudget.h"
 #include "bridge/ProtectedCall.h"
 #include "bridge/Runtime.h"
 #include "bridge/StackGuard.h"
@@ -32,8 +33,11 @@ void protectedGet(lua_State* L, Runtime& rt, std::string_view key) {
 
 } // namespace
 
-LuaState::LuaState() {
-    L_ = luaL_newstate();
+LuaState::LuaState() : budget_(std::make_unique<MemoryBudget>()) {
+    // LuaJIT on 64-bit without GC64 must place its memory itself and refuses an allocator of ours.
+    L_ = lua_newstate(&MemoryBudget::allocate, budget_.get());
+    budgeted_ = L_ != nullptr;
+    if (L_ == nullptr) L_ = luaL_newstate();
     if (L_ == nullptr) throw core::Error("cannot create the Lua state (out of memory)");
     luaL_openlibs(L_);
     rt_ = std::make_unique<Runtime>(L_);
@@ -67,11 +71,8 @@ core::Values LuaState::doString(std::string_view code, const std::string& chunkN
     requireOpen();
     StackGuard guard(L_, "doString");
     const int base = lua_gettop(L_);
-    if (luaL_loadbuffer(L_, code.data(), code.size(), chunkName.c_str()) != 0) {
-        std::string message = errorText(L_, -1);
-        lua_settop(L_, base);
-        throw core::Error(message);
-    }
+    if (const int status = luaL_loadbuffer(L_, code.data(), code.size(), chunkName.c_str()); status != 0)
+        throw core::Error(takeFailure(L_, status, base));
     const int n = protectedCall(L_, *rt_, 0, LUA_MULTRET);
     core::Values out;
     out.reserve(n);
@@ -174,6 +175,16 @@ core::CallableRef LuaState::getFunction(std::string_view name) {
     lua_pop(L_, 1);
     return fn;
 }
+
+bool LuaState::setMemoryLimit(std::size_t bytes) {
+    if (!budgeted_) return bytes == 0;
+    budget_->setLimit(bytes);
+    return true;
+}
+
+std::size_t LuaState::memoryLimit() const { return budgeted_ ? budget_->limit() : 0; }
+
+std::size_t LuaState::memoryUsed() const { return budgeted_ ? budget_->used() : 0; }
 
 void LuaState::collectGarbage() {
     requireOpen();

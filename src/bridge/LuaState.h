@@ -20,6 +20,7 @@ struct lua_State;
 
 namespace hearth::bridge {
 
+class MemoryBudget;
 class RefHub;
 class Runtime;
 
@@ -60,6 +61,15 @@ public:
     // A handle on the function (same lookup and miss log), or null.
     core::CallableRef getFunction(std::string_view name);
 
+    // The most the state may hold, in bytes (0: no limit). Past it an allocation fails: the script gets
+    // "not enough memory", the host call that ran it fails with a text naming the limit, and a full collection
+    // after that failure gives the state its garbage back, so it stays usable. False when this LuaJIT build
+    // refuses a custom allocator (64-bit builds without GC64): then there is no limit.
+    bool setMemoryLimit(std::size_t bytes);
+    std::size_t memoryLimit() const;
+    // Bytes the state holds (0 when the build refused the allocator).
+    std::size_t memoryUsed() const;
+
     // A full garbage-collection cycle.
     void collectGarbage();
     // One incremental collection step (the per-frame release of objects scripts no longer reference).
@@ -79,6 +89,8 @@ private:
     // Pushes the function `name` names; false (nothing pushed) when there is none.
     bool pushFunction(std::string_view name);
 
+    std::unique_ptr<MemoryBudget> budget_; // the allocator's count; outlives the state
+    bool budgeted_ = false;                // the state allocates through budget_
     lua_State* L_ = nullptr;
     std::unique_ptr<Runtime> rt_;
     std::shared_ptr<RefHub> hub_; // outlives the state for handles that survive it

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bridge/MemoryBudget.h"
 #include "bridge/Runtime.h"
 #include "bridge/StackGuard.h"
 #include "core/Error.h"
@@ -40,14 +41,28 @@ std::string errorText(lua_State* L, int index) {
     return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
 }
 
+std::string takeFailure(lua_State* L, int status, int top) {
+    std::string message = errorText(L, -1);
+    lua_settop(L, top);
+    void* data = nullptr;
+    MemoryBudget* budget = lua_getallocf(L, &data) == &MemoryBudget::allocate ? static_cast<MemoryBudget*>(data) : nullptr;
+    const bool refused = budget != nullptr && budget->takeRefused();
+    if (status != LUA_ERRMEM && !refused) return message;
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    constexpr std::string_view kMemory = "not enough memory";
+    if (budget != nullptr && budget->limit() != 0 && message.starts_with(kMemory)) {
+        char limit[96];
+        std::snprintf(limit, sizeof limit, " (the Lua state's memory limit is %zu MB)", budget->limit() >> 20);
+        message.insert(kMemory.size(), limit);
+    }
+    return message;
+}
+
 void pushTraceback(lua_State* L, const Runtime& rt) { lua_rawgeti(L, LUA_REGISTRYINDEX, rt.traceback); }
 
 int callUnderHandler(lua_State* L, int handler, int nargs, int nresults) {
-    if (lua_pcall(L, nargs, nresults, handler) != 0) {
-        std::string message = errorText(L, -1);
-        lua_settop(L, handler - 1);
-        throw core::Error(message);
-    }
+    if (const int status = lua_pcall(L, nargs, nresults, handler); status != 0)
+        throw core::Error(takeFailure(L, status, handler - 1));
     return lua_gettop(L) - handler;
 }
 

@@ -31,6 +31,13 @@ int protectedCall(lua_State* L, const Runtime& rt, int nargs, int nresults);
 // The error value at `index` as text, for errors that did not pass through the traceback handler.
 std::string errorText(lua_State* L, int index);
 
+// After a call or load that failed with `status` (the error value on top): its text, with the stack cut back
+// to `top`. When the failure came from memory (a memory error, or any error of a call during which the state's
+// memory budget refused a growth: a script may catch "not enough memory" and raise it again), a full
+// collection gives back what the failed call left behind (LuaJIT never collects in an emergency, so without
+// it the next call would fail too), and a text that starts with "not enough memory" names the state's limit.
+std::string takeFailure(lua_State* L, int status, int top);
+
 // Pushes "<script position>: <message>" (the position of the Lua code that called the current C function).
 void pushErrorMessage(lua_State* L, const std::string& message);
 

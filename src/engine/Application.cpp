@@ -149,6 +149,17 @@ bool isLinkLocal6(const std::string& address) {
 
 void Application::setGameName(std::string name) { gameName_ = std::move(name); }
 
+std::optional<std::string> Application::gameNameProblem(std::string_view name) {
+    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    if (std::all_of(name.begin(), name.end(), blank)) return "be blank";
+    if (name == "." || name == "..") return "be \".\" or \"..\"";
+    if (name.find_first_of("/\\") != std::string_view::npos) return "hold '/' or '\\'";
+    if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 32 || c == 127; }))
+        return "hold control characters";
+    if (blank(name.front()) || blank(name.back())) return "start or end with a blank";
+    return std::nullopt;
+}
+
 void Application::setDataDirectory(std::string path) { dataDirectory_ = std::move(path); }
 
 fs::path Application::persistentDataFolder() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hearth::engine {
@@ -42,6 +43,10 @@ public:
     // The game's name, used for the default data directory.
     static const std::string& gameName() { return gameName_; }
     static void setGameName(std::string name);
+    // Why `name` cannot be a game's name, or nullopt when it can. The name is the game's folder under the data
+    // root, so it may not be blank, "." or "..", hold '/', '\\' or control characters, or start or end with
+    // a blank (two such names would share one folder). The reason completes "it cannot ...": "be blank".
+    static std::optional<std::string> gameNameProblem(std::string_view name);
     // --data-dir; an empty path goes back to the default.
     static void setDataDirectory(std::string path);
     // The writable data directory: --data-dir, else $XDG_DATA_HOME/hearth/<game name>, else

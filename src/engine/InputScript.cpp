@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -138,8 +139,11 @@ public:
             ev.flag = value.get<bool>();
         } else {
             ev.kind = InputScript::Kind::Quit;
-            ev.code = static_cast<int>(integer(value, "quit", std::numeric_limits<int>::min(),
-                                               std::numeric_limits<int>::max()));
+            // The process keeps only the low byte of its status: 256 would end as 0, a success.
+            const std::int64_t status = integer(value, "quit", std::numeric_limits<std::int64_t>::min(),
+                                                std::numeric_limits<std::int64_t>::max());
+            if (status < 0 || status > 255) fail("\"quit\" is out of range (an exit status is 0 to 255)");
+            ev.code = static_cast<int>(status);
         }
         return {ev, true};
     }
@@ -188,10 +192,14 @@ InputScript InputScript::parse(std::string_view text, std::string_view fileName)
 }
 
 InputScript InputScript::load(const std::string& path) {
+    // A folder opens like a file here and reads as nothing, which would pass for an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw core::Error(path + ": cannot read the input file (it is a folder)");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw core::Error(path + ": cannot read the input file");
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) throw core::Error(path + ": cannot read the input file");
     return parse(text.str(), path);
 }
 

@@ -14,6 +14,7 @@
 //   {"frame": 9, "pause": true}                     the application is paused (false: resumed)
 //   {"frame": 10, "focus": false}                   the application loses (true: gains) the focus
 //   {"frame": 12, "quit": 0}                        the application is asked to quit with that exit status
+//                                                   (0 to 255)
 //
 // x and y are pixels with the origin at the top left, as a person reads the screen; they are turned into
 // the engine's bottom-left positions with the screen height when applied. Lines need not be in frame order:

@@ -13,6 +13,7 @@
 
 #include "core/Error.h"
 #include "core/Log.h"
+#include "engine/Application.h"
 #include "engine/BundleManifest.h"
 #include "engine/Package.h"
 #include "engine/PackerArchive.h"
@@ -53,6 +54,8 @@ Json readGameJson(const fs::path& src) {
     if (!game.is_object()) bad("expected a JSON object");
     if (!game.contains("name") || !game["name"].is_string() || game["name"].get<std::string>().empty())
         bad("\"name\" must be a non-empty string");
+    if (auto problem = Application::gameNameProblem(game["name"].get<std::string>()))
+        bad("\"name\" names the game's data folder, so it cannot " + *problem);
     if (game.contains("version") && !game["version"].is_string() && !game["version"].is_number())
         bad("\"version\" must be a string");
     if (game.contains("settings") && !game["settings"].is_object()) bad("\"settings\" must be an object");

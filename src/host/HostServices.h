@@ -19,7 +19,7 @@ struct HostServices {
     static inline std::function<std::optional<core::Values>(const std::string&, const core::Values&)> callFunction =
         [](const std::string&, const core::Values&) -> std::optional<core::Values> { return std::nullopt; };
 
-    // The utility service's start (paths, log path, device id), run by boot before the Lua state is made.
+    // The utility service's start (paths, log path, device id), run by boot before any script runs.
     static inline std::function<void()> initUtility = [] {};
     // The utility service's plain log line ("[Log]"); until it is installed, the engine log.
     static inline std::function<void(const std::string&)> log;

@@ -22,12 +22,14 @@ core::TableRef LuaLooper::GetEvent(const std::string& name) {
     return table.asTable();
 }
 
-void LuaLooper::ThrowException() {
-    lua_State* L = luaState->handle();
-    std::string message = bridge::errorText(L, -1);
-    lua_pop(L, 2);
-    throw core::Error(message);
+namespace {
+// A failed beat leaves its handler and the error value on the stack.
+[[noreturn]] void throwBeatFailure(lua_State* L, int status) {
+    throw core::Error(bridge::takeFailure(L, status, lua_gettop(L) - 2));
 }
+} // namespace
+
+void LuaLooper::ThrowException() { throwBeatFailure(luaState->handle(), LUA_ERRRUN); }
 
 void LuaLooper::Destroy() {
     UpdateEvent.reset();
@@ -50,7 +52,7 @@ void LuaLooper::Start() {
 void LuaLooper::Update() {
     if (!luaState || !UpdateEvent) return;
     lua_State* L = luaState->handle();
-    if (bridge::beatUpdate(L, engine::Time::deltaTime, engine::Time::unscaledDeltaTime) != 0) ThrowException();
+    if (const int status = bridge::beatUpdate(L, engine::Time::deltaTime, engine::Time::unscaledDeltaTime)) throwBeatFailure(L, status);
     lua_pop(L, 1);
     luaState->collectReleased();
 }
@@ -58,7 +60,7 @@ void LuaLooper::Update() {
 void LuaLooper::LateUpdate() {
     if (!luaState || !LateUpdateEvent) return;
     lua_State* L = luaState->handle();
-    if (bridge::beatLateUpdate(L) != 0) ThrowException();
+    if (const int status = bridge::beatLateUpdate(L)) throwBeatFailure(L, status);
     luaState->collectReleased();
     lua_pop(L, 1);
 }
@@ -66,7 +68,7 @@ void LuaLooper::LateUpdate() {
 void LuaLooper::FixedUpdate() {
     if (!luaState || !FixedUpdateEvent) return;
     lua_State* L = luaState->handle();
-    if (bridge::beatFixedUpdate(L, engine::Time::fixedDeltaTime) != 0) ThrowException();
+    if (const int status = bridge::beatFixedUpdate(L, engine::Time::fixedDeltaTime)) throwBeatFailure(L, status);
     lua_pop(L, 1);
 }
 

@@ -63,6 +63,11 @@ LuaManager& booted() {
 
 LuaManager* LuaManager::Instance() { return instanceRef.as<LuaManager>(); }
 
+bridge::LuaState& LuaManager::State() {
+    if (!processState) processState = new bridge::LuaState();
+    return *processState;
+}
+
 void LuaManager::Awake() { Init(); }
 
 void LuaManager::Init() {
@@ -90,8 +95,7 @@ void LuaManager::StartLua() {
     loader = std::make_unique<LuaLoader>();
     loader->setTrustedRoot(engine::Application::persistentDataPath());
     loader->setPublicKey(engine::Settings::getString("bundle_public_key", ""));
-    if (!processState) processState = new bridge::LuaState();
-    lua = processState;
+    lua = &State();
     lua->setFileReader([](const std::string& name) { return loader->ReadFile(name); });
     HostServices::callMain = [](const core::Values& args) { return Call(args); };
     HostServices::callFunction = [](const std::string& name, const core::Values& args) -> std::optional<core::Values> {

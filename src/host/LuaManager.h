@@ -27,6 +27,9 @@ class LuaManager : public engine::Behaviour {
 public:
     // The booted manager, or null before boot (and once its object is gone).
     static LuaManager* Instance();
+    // The one Lua state of the process, made on first use (by boot, or earlier by the runner to set its
+    // memory limit and frame watchdog before any script runs); never closed or rebuilt.
+    static bridge::LuaState& State();
     // The script loader, made at boot and never replaced.
     static inline std::unique_ptr<LuaLoader> loader;
 

@@ -51,6 +51,36 @@ TEST(CommandLine, RefusesBadCalls) {
     }
 }
 
+// Every numeric option refuses what would boot and then misbehave: infinities, NaN, signs, zero where it
+// means nothing, and trailing text. (--frames 0 and --seconds 0 mean "boot, then stop": a boot check.)
+TEST(CommandLine, RefusesBadNumbers) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"--dt", {"inf", "-inf", "infinity", "nan", "-0.02", "0", "0.0", "1e-400", "0.02s", " 0.02", "", "1e999", "0x10"}},
+        {"--seconds", {"inf", "nan", "-1", "-0", "2.5x", "", "1e999"}},
+        {"--frames", {"-1", "+5", "5.0", "1e3", "12abc", "", "99999999999999999999"}},
+        {"--size", {"0x720", "1280x0", "-1x720", "1280x", "x720", "1280x720x1", "1280 x720", "1280X720", "+1280x720",
+                    "16385x720"}},
+    };
+    for (const auto& [option, values] : cases) {
+        for (const std::string& value : values) {
+            try {
+                parseCommandLine({"run", "g", option, value});
+                ADD_FAILURE() << "accepted: " << option << " '" << value << "'";
+            } catch (const UsageError& e) {
+                EXPECT_NE(e.message.find("option " + option), std::string::npos) << e.message;
+                EXPECT_NE(e.message.find("'" + value + "'"), std::string::npos) << e.message;
+            }
+        }
+    }
+    // The smallest meaningful values still pass.
+    const RunOptions r = parseCommandLine({"run", "g", "--dt", "1e-6", "--seconds", "0", "--frames", "0",
+                                           "--size", "1x1"}).run;
+    EXPECT_DOUBLE_EQ(*r.dt, 1e-6);
+    EXPECT_DOUBLE_EQ(*r.seconds, 0);
+    EXPECT_EQ(r.frames, 0);
+    EXPECT_EQ(r.width, 1);
+}
+
 TEST(CommandLine, ParsesTheToolCommands) {
     Command p = parseCommandLine({"pack", "ui", "--name", "UI", "-o", "ui.bundle", "--sign", "k.pem"});
     EXPECT_EQ(p.kind, Command::Pack);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/HostScript.h"
 #include "core/ClassBuilder.h"
 #include "core/Error.h"
@@ -58,4 +61,24 @@ TEST(HostScript, BadLinesNameTheFileAndLine) {
             EXPECT_EQ(e.what(), message);
         }
     }
+}
+
+TEST(HostScript, LoadRefusesWhatItCannotRead) {
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "host_script_load";
+    std::filesystem::create_directories(dir);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {dir.string(), "cannot read the host message file " + dir.string() + " (it is a folder)"},
+        {(dir / "missing.jsonl").string(), "cannot read the host message file " + (dir / "missing.jsonl").string()},
+    };
+    for (const auto& [path, message] : cases) {
+        try {
+            app::HostScript::load(path);
+            ADD_FAILURE() << "loaded " << path;
+        } catch (const core::Error& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+    const std::string good = (dir / "host.jsonl").string();
+    std::ofstream(good) << "{\"frame\": 1, \"object\": \"A\", \"method\": \"M\"}\n";
+    EXPECT_EQ(app::HostScript::load(good).messages().size(), 1u);
 }

@@ -103,6 +103,9 @@ TEST(InputScript, BadLinesAreErrorsWithFileAndLine) {
         {"{\"frame\": 1, \"pause\": 1}", "play.jsonl:1: \"pause\" must be true or false"},
         {"{\"frame\": 1, \"text\": 5}", "play.jsonl:1: \"text\" must be a string"},
         {"{\"frame\": 1, \"quit\": \"now\"}", "play.jsonl:1: \"quit\" must be an integer"},
+        // An exit status is one byte: the process would end with 256 as 0.
+        {"{\"frame\": 1, \"quit\": 256}", "play.jsonl:1: \"quit\" is out of range (an exit status is 0 to 255)"},
+        {"{\"frame\": 1, \"quit\": -1}", "play.jsonl:1: \"quit\" is out of range (an exit status is 0 to 255)"},
     };
     for (const auto& [text, message] : cases) EXPECT_EQ(errorOf(text), message) << text;
 }
@@ -120,6 +123,14 @@ TEST(InputScript, LoadReadsAFileAndNamesItInErrors) {
     std::ofstream(path) << "{\"frame\": 0, \"key\": \"press\", \"code\": 13}\r\n";
     EXPECT_EQ(InputScript::load(path).events().size(), 1u);
     EXPECT_THROW(InputScript::load((dir.path() / "missing.jsonl").string()), core::Error);
+    // A folder opens like a file on Linux and reads as nothing: it must not pass for an empty script.
+    try {
+        InputScript::load(dir.path().string());
+        ADD_FAILURE() << "a folder was read as an input file";
+    } catch (const core::Error& e) {
+        EXPECT_EQ(std::string(e.what()), dir.path().string() + ": cannot read the input file (it is a folder)");
+    }
+    EXPECT_EQ(InputScript::parse("{\"frame\": 1, \"quit\": 255}", "play.jsonl").events().at(0).code, 255);
 }
 
 TEST(InputScript, TheDefaultSinkFeedsInputAndForwardsApplicationEvents) {

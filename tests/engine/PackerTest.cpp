@@ -165,6 +165,38 @@ TEST_F(PackerTest, BadGameSourcesAreRefusedWithWhatIsWrong) {
     EXPECT_EQ(readFile(dir / "precious" / "thesis.txt"), "years of work");
 }
 
+// The name becomes the game's folder under the data root: names that are no folder of their own, or that two
+// games would share once made safe, are refused before anything is packed.
+TEST_F(PackerTest, GameNamesThatCannotNameADataFolderAreRefused) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"..", "be \".\" or \"..\""},
+        {".", "be \".\" or \"..\""},
+        {" ", "be blank"},
+        {" \t ", "be blank"},
+        {"a/b", "hold '/' or '\\'"},
+        {"../escape", "hold '/' or '\\'"},
+        {"a\\b", "hold '/' or '\\'"},
+        {"tab\there", "hold control characters"},
+        {"bell\u0007", "hold control characters"},
+        {"del\u007f", "hold control characters"},
+        {" Demo", "start or end with a blank"},
+        {"Demo ", "start or end with a blank"},
+    };
+    for (const auto& [name, reason] : cases) {
+        fs::remove_all(dir / "game");
+        const fs::path src = makeGame();
+        writeFile(src / "game.json", nlohmann::json{{"name", name}}.dump());
+        const std::string error = errorOf([&] { packageGame(src.string(), (dir / "out.hpk").string()); });
+        EXPECT_EQ(error, (src / "game.json").string() + ": \"name\" names the game's data folder, so it cannot " + reason)
+            << "name " << nlohmann::json(name).dump();
+        EXPECT_FALSE(fs::exists(dir / "out.hpk"));
+    }
+    fs::remove_all(dir / "game");
+    const fs::path src = makeGame();
+    writeFile(src / "game.json", R"({"name": "Tom's Game 2 (beta) ü.v1"})");
+    EXPECT_EQ(errorOf([&] { packageGame(src.string(), (dir / "out.hpk").string()); }), "(no error)");
+}
+
 TEST_F(PackerTest, CachedPackageIsRebuiltOnlyWhenTheSourceChanges) {
     const fs::path src = makeGame();
     const char* old = std::getenv("XDG_CACHE_HOME");
