@@ -12,6 +12,7 @@
 #include "engine/Package.h"
 #include "engine/SceneCatalog.h"
 #include "engine/Signing.h"
+#include "engine/ZipEntryReader.h"
 
 namespace fs = std::filesystem;
 
@@ -65,38 +66,47 @@ Bundle::~Bundle() {
 }
 
 std::shared_ptr<Bundle> Bundle::open(const std::string& path) {
+    std::string why;
+    return open(path, why);
+}
+
+std::shared_ptr<Bundle> Bundle::open(const std::string& path, std::string& why) {
+    auto refuse = [&](std::string text) -> std::shared_ptr<Bundle> {
+        why = path + " " + text;
+        core::Log::warning("bundle: " + why);
+        return nullptr;
+    };
     if (auto file = Package::fileSystemPath(path)) {
         std::error_code ec;
-        if (!fs::is_regular_file(*file, ec)) {
-            core::Log::warning("bundle: " + path + (fs::exists(*file, ec) ? " is not a file" : " does not exist"));
-            return nullptr;
-        }
+        if (!fs::is_regular_file(*file, ec)) return refuse(fs::exists(*file, ec) ? "is not a file" : "does not exist");
         // libzip takes an empty file for an empty archive; for a bundle it is a broken download or copy.
-        if (fs::file_size(*file, ec) == 0) {
-            core::Log::warning("bundle: " + path + " is an empty file, not a bundle");
-            return nullptr;
-        }
+        if (fs::file_size(*file, ec) == 0) return refuse("is an empty file, not a bundle");
         // No whole-archive consistency pass on open (it doubles the cost of opening): each entry's header and
         // CRC are checked when it is read, and a damaged entry reads as nothing.
         int code = 0;
         zip_t* archive = zip_open(file->c_str(), ZIP_RDONLY, &code);
-        if (!archive) {
-            core::Log::warning("bundle: " + path + " is not a zip archive (" + zipErrorText(code) + ")");
-            return nullptr;
-        }
+        if (!archive) return refuse("is not a zip archive (" + zipErrorText(code) + ")");
         return fromArchive(archive, path, nullptr);
     }
-    auto bytes = Package::read(path);
+    std::string readWhy;
+    auto bytes = Package::read(path, readWhy);
     if (!bytes) {
-        core::Log::warning("bundle: " + path + " does not exist");
+        if (readWhy.empty()) return refuse("does not exist");
+        why = std::move(readWhy); // the package has said so in the log
         return nullptr;
     }
-    return openMemory(std::move(*bytes), path);
+    return openMemory(std::move(*bytes), path, why);
 }
 
 std::shared_ptr<Bundle> Bundle::openMemory(std::string bytes, const std::string& path) {
+    std::string why;
+    return openMemory(std::move(bytes), path, why);
+}
+
+std::shared_ptr<Bundle> Bundle::openMemory(std::string bytes, const std::string& path, std::string& why) {
     if (bytes.empty()) {
-        core::Log::warning("bundle: " + path + " is an empty file, not a bundle");
+        why = path + " is an empty file, not a bundle";
+        core::Log::warning("bundle: " + why);
         return nullptr;
     }
     // The source reads the bytes in place, so they live on the heap, owned by the bundle, never moved.
@@ -106,7 +116,8 @@ std::shared_ptr<Bundle> Bundle::openMemory(std::string bytes, const std::string&
     zip_source_t* src = zip_source_buffer_create(holder->data(), holder->size(), 0, &error);
     zip_t* archive = src ? zip_open_from_source(src, ZIP_RDONLY, &error) : nullptr;
     if (!archive) {
-        core::Log::warning("bundle: " + path + " is not a zip archive (" + zip_error_strerror(&error) + ")");
+        why = path + " is not a zip archive (" + zip_error_strerror(&error) + ")";
+        core::Log::warning("bundle: " + why);
         if (src) zip_source_free(src);
         zip_error_fini(&error);
         return nullptr;
@@ -186,42 +197,36 @@ std::optional<std::string> Bundle::readEntry(const std::string& fullName) const 
 std::optional<std::string> Bundle::readAt(long pos) const {
     std::lock_guard lock(mutex_);
     if (!archive_) return std::nullopt;
-    const zip_uint64_t index = entries_[static_cast<std::size_t>(pos)].index;
-    zip_stat_t st;
-    zip_file_t* file = zip_stat_index(archive_, index, 0, &st) == 0 ? zip_fopen_index(archive_, index, 0) : nullptr;
-    if (!file) {
-        core::Log::warning("bundle: cannot read " + entries_[static_cast<std::size_t>(pos)].fullName + " in " + path_ +
-                           ": " + zip_strerror(archive_));
-        return std::nullopt;
-    }
-    std::string bytes(static_cast<std::size_t>(st.size), '\0');
-    // Reading to the end is what makes libzip check the CRC, so a damaged entry fails here.
-    const zip_int64_t got = st.size ? zip_fread(file, bytes.data(), st.size) : 0;
-    char extra;
-    const bool ok = got == static_cast<zip_int64_t>(st.size) && zip_fread(file, &extra, 1) == 0;
-    if (!ok)
-        core::Log::warning("bundle: cannot read " + entries_[static_cast<std::size_t>(pos)].fullName + " in " + path_ +
-                           ": " + zip_file_strerror(file));
-    zip_fclose(file);
-    if (!ok) return std::nullopt;
+    ZipEntryReader reader(archive_, "bundle: " + path_);
+    auto bytes = reader.read(entries_[static_cast<std::size_t>(pos)].index);
+    if (bytes)
+        lastError_.clear();
+    else
+        core::Log::warning(lastError_ = reader.error());
     return bytes;
+}
+
+std::string Bundle::lastError() const {
+    std::lock_guard lock(mutex_);
+    return lastError_;
 }
 
 std::optional<std::vector<std::pair<std::string, std::string>>> Bundle::readAllEntries() const {
     std::lock_guard lock(mutex_);
     if (!archive_) return std::nullopt;
+    // One reader for them all: the whole bundle counts against the total limit.
+    ZipEntryReader reader(archive_, "bundle: " + path_);
     std::vector<std::pair<std::string, std::string>> out;
     const zip_int64_t n = zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0) return std::nullopt;
-        zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(i), 0);
-        if (!file) return std::nullopt;
-        std::string bytes(static_cast<std::size_t>(st.size), '\0');
-        const bool ok = (st.size ? zip_fread(file, bytes.data(), st.size) : 0) == static_cast<zip_int64_t>(st.size);
-        zip_fclose(file);
-        if (!ok) return std::nullopt;
-        out.emplace_back(st.name, std::move(bytes));
+        const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        auto bytes = name ? reader.read(static_cast<zip_uint64_t>(i)) : std::nullopt;
+        if (!bytes) {
+            lastError_ = name ? reader.error() : "bundle: " + path_ + ": entry " + std::to_string(i) + " has no name";
+            core::Log::warning(lastError_);
+            return std::nullopt;
+        }
+        out.emplace_back(name, std::move(*bytes));
     }
     return out;
 }

@@ -10,6 +10,9 @@
 // scene catalog; unloading removes them.
 //
 // A file that is missing, empty, truncated or not a zip opens as no bundle, with one warning in the log.
+// Entries are read through ZipEntryReader, so one whose header claims, or whose data inflates to, more than
+// the bundle limits of the settings reads as nothing, with a warning naming the bundle, the entry and the
+// limit.
 // Main thread only, except reading entries (readEntry), which is safe from any thread.
 #include <map>
 #include <memory>
@@ -61,8 +64,11 @@ public:
 
     // Opens the bundle at `path`: a plain file or a `PKG!assets/NAME` path inside the application package.
     static std::shared_ptr<Bundle> open(const std::string& path);
+    // The same; when it opens no bundle, `why` says what is wrong with the file (the text of the warning).
+    static std::shared_ptr<Bundle> open(const std::string& path, std::string& why);
     // Opens a bundle from bytes already in memory; `path` names it in log lines and path().
     static std::shared_ptr<Bundle> openMemory(std::string bytes, const std::string& path);
+    static std::shared_ptr<Bundle> openMemory(std::string bytes, const std::string& path, std::string& why);
     // Starts opening `path`; the request completes during a later MainQueue::runPending().
     static std::shared_ptr<BundleRequest> openAsync(const std::string& path);
     // Unloads every open bundle (at shutdown, and between tests).
@@ -97,6 +103,8 @@ public:
     // True only when the bundle carries an intact signature made by the key whose raw 32 bytes `publicKeyBase64`
     // encodes.
     bool verifySignature(const std::string& publicKeyBase64) const;
+    // Why the last entry read failed (the text of its warning); empty when the last read went well.
+    std::string lastError() const;
 
 private:
     Bundle() = default;
@@ -122,6 +130,7 @@ private:
     std::unordered_map<std::string, long> byStem_;     // "title" -> first position
     std::map<long, std::shared_ptr<Asset>> loaded_;    // position -> asset
     std::string comment_;                              // the archive comment (where a signature lives)
+    mutable std::string lastError_;                    // guarded by mutex_
 };
 
 } // namespace hearth::engine

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/Log.h"
+#include "engine/ZipEntryReader.h"
 
 namespace fs = std::filesystem;
 
@@ -155,29 +156,31 @@ std::shared_ptr<Package> Package::packageFor(const std::string& dataPath) {
     return otherPackages().try_emplace(key, package).first->second;
 }
 
-std::optional<std::string> Package::readArchiveEntry(std::string_view inner) const {
+std::optional<std::string> Package::readArchiveEntry(std::string_view inner, std::string& why) const {
     std::lock_guard lock(mutex_);
     const std::string name(inner);
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(archive_, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
-    zip_file_t* file = zip_fopen_index(archive_, st.index, 0);
-    if (!file) {
-        core::Log::warning("package: cannot read " + name + " in " + dataPath_ + ": " + zip_strerror(archive_));
-        return std::nullopt;
+    const zip_int64_t index = zip_name_locate(archive_, name.c_str(), 0);
+    if (index < 0) return std::nullopt;
+    // A package's files are whole bundles (and its settings): each is held to a bundle's total.
+    ZipEntryReader::Limits limits = ZipEntryReader::limitsFromSettings();
+    limits.maxEntryBytes = UINT64_MAX;
+    ZipEntryReader reader(archive_, "package: " + dataPath_, limits);
+    auto bytes = reader.read(static_cast<zip_uint64_t>(index));
+    if (!bytes) {
+        why = reader.error();
+        core::Log::warning(why);
     }
-    std::string bytes(static_cast<std::size_t>(st.size), '\0');
-    const zip_int64_t got = st.size ? zip_fread(file, bytes.data(), st.size) : 0;
-    const bool ok = got == static_cast<zip_int64_t>(st.size);
-    if (!ok) core::Log::warning("package: cannot read " + name + " in " + dataPath_ + ": " + zip_file_strerror(file));
-    zip_fclose(file);
-    if (!ok) return std::nullopt;
     return bytes;
 }
 
 std::optional<std::string> Package::readEntry(std::string_view inner) const {
+    std::string why;
+    return readEntry(inner, why);
+}
+
+std::optional<std::string> Package::readEntry(std::string_view inner, std::string& why) const {
     if (!safeInner(inner)) return std::nullopt;
-    if (archive_) return readArchiveEntry(inner);
+    if (archive_) return readArchiveEntry(inner, why);
     return readPlainFile((fs::path(dataPath_) / inner).string());
 }
 
@@ -204,10 +207,15 @@ std::optional<Package::Split> Package::split(std::string_view path) {
 }
 
 std::optional<std::string> Package::read(const std::string& path) {
+    std::string why;
+    return read(path, why);
+}
+
+std::optional<std::string> Package::read(const std::string& path, std::string& why) {
     if (auto parts = split(path)) {
         auto package = packageFor(parts->package);
         if (!package) return std::nullopt;
-        return package->readEntry(parts->inner);
+        return package->readEntry(parts->inner, why);
     }
     return readPlainFile(path);
 }

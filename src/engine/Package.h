@@ -4,10 +4,13 @@
 //
 // Files inside a package are addressed as `dataPath() + "!assets/NAME"`, which stands for the file
 // `assets/NAME` inside the package whether it is a folder or a zip. Such a path is not a file-system path:
-// plainFileExists() is false for it, which the script loader relies on to tell packaged bundles from
-// downloaded ones. One package is current for the whole process; the shell opens it at start.
+// plainFileExists() is false for it, so registering a packaged bundle again never unloads the copy in use.
+// One package is current for the whole process; the shell opens it at start.
 //
-// Reads are safe from any thread (a zip package serialises access to its archive).
+// Reads are safe from any thread (a zip package serialises access to its archive). Entries of a zip package
+// are read through ZipEntryReader: one that claims or inflates to more than the settings'
+// `bundle_max_total_bytes` (each such entry being a whole bundle) or `bundle_max_ratio` allow reads as nothing,
+// with a warning naming the package, the entry and the limit.
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,9 +43,13 @@ public:
     // The absolute path of the folder or zip file, without a trailing slash: the prefix of `!assets/` paths.
     const std::string& dataPath() const { return dataPath_; }
     bool isArchive() const { return archive_ != nullptr; }
+    // The prefix of the paths of files in this package's asset folder: dataPath() + "!assets/".
+    std::string assetsRoot() const { return dataPath_ + std::string(kAssetsMarker); }
 
     // A file by its path inside the package ("assets/lua.bundle", "settings.json"); nothing when absent.
     std::optional<std::string> readEntry(std::string_view inner) const;
+    // The same; when it gives nothing for an entry that exists, `why` says why it could not be read.
+    std::optional<std::string> readEntry(std::string_view inner, std::string& why) const;
     bool hasEntry(std::string_view inner) const;
     // The package's settings.json text; "{}" for a package that has none (no build settings).
     std::string settingsJson() const;
@@ -50,6 +57,8 @@ public:
     // The bytes at `path`: a `PKG!assets/NAME` path (PKG being the current package's data path or any other
     // package) or a plain file. Nothing when it does not exist or cannot be read.
     static std::optional<std::string> read(const std::string& path);
+    // The same; when it gives nothing for a file that exists, `why` says why it could not be read.
+    static std::optional<std::string> read(const std::string& path, std::string& why);
     // Whether `path` names an existing file: `PKG!assets/NAME` paths inside their package, others on disk.
     static bool exists(const std::string& path);
     // The file-system path behind `path` when there is one: the path itself for a plain path, the file inside
@@ -66,7 +75,7 @@ public:
 private:
     Package() = default;
     static std::shared_ptr<Package> packageFor(const std::string& dataPath);
-    std::optional<std::string> readArchiveEntry(std::string_view inner) const;
+    std::optional<std::string> readArchiveEntry(std::string_view inner, std::string& why) const;
 
     std::string dataPath_;
     zip* archive_ = nullptr; // null for a folder package

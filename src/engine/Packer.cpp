@@ -40,6 +40,7 @@ Json readGameJson(const fs::path& src) {
     std::error_code ec;
     if (!fs::is_directory(src, ec)) throw core::Error(src.string() + " is not a folder");
     const fs::path path = src / "game.json";
+    PackerArchive::refuseLink(path.string());
     if (!fs::is_regular_file(path, ec))
         throw core::Error(src.string() + " is not a game source folder: game.json is missing (it names the game and its settings)");
     auto text = Package::read(path.string());
@@ -84,16 +85,19 @@ GameSource readSource(const std::string& srcDir, const PackageOptions& options) 
     std::error_code ec;
 
     const fs::path lua = g.dir / "lua";
+    PackerArchive::refuseLink(lua.string());
     PackerArchive scripts = fs::is_directory(lua, ec) ? PackerArchive::fromFolder(lua.string(), "lua") : PackerArchive();
     if (!scripts.contains("assets/scripts/lua/main.bytes"))
         throw core::Error((lua / "Main.lua").string() + " is missing: the game's first script sits at the root of lua/");
     addBundle(g, "lua", std::move(scripts), lua.string());
 
     const fs::path folders = g.dir / "bundles";
+    PackerArchive::refuseLink(folders.string());
     if (fs::is_directory(folders, ec)) {
         for (const auto& entry : fs::directory_iterator(folders, ec)) {
             const std::string folder = entry.path().filename().string();
             if (folder.starts_with(".")) continue;
+            PackerArchive::refuseLink(entry.path().string());
             if (!entry.is_directory(ec)) {
                 core::Log::warning("package: " + entry.path().string() + " is not a folder; only folders become bundles");
                 continue;

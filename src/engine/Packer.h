@@ -5,7 +5,8 @@
 // Bundle layout written by packBundle(dir, name, ...), every entry name in lower case:
 //   DIR/ui/Title.lua   -> assets/scripts/<name>/ui/title.bytes   (scripts; "assets/scripts/" is 15 characters)
 //   DIR/ui/Title.png   -> assets/<name>/ui/title.png             (everything else)
-// Hidden files and folders (names starting with ".") are left out.
+// Hidden files and folders (names starting with ".") are left out. A symbolic link in a packed folder (or
+// game.json, lua/, bundles/ or a bundle folder being one) is an error naming it: links are never followed.
 //
 // Game source folder read by packageGame:
 //   game.json      {"name", "version", "settings": {...}, "bundles": {"ui": ["common"]}, "boot_scene"}

@@ -79,6 +79,7 @@ PackerArchive PackerArchive::fromFolder(const std::string& dir, const std::strin
             if (it->is_directory(ec)) it.disable_recursion_pending();
             continue;
         }
+        if (it->is_symlink(ec)) refuseLink(it->path().string());
         if (!it->is_regular_file(ec)) continue;
         // A bundle written into the folder it packs (or its temporary file) is not part of itself.
         const std::string file = it->path().string();
@@ -97,6 +98,12 @@ PackerArchive PackerArchive::fromFolder(const std::string& dir, const std::strin
         archive.addFile(toLower(entry), file);
     }
     return archive;
+}
+
+void PackerArchive::refuseLink(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_symlink(path, ec))
+        throw core::Error(path + " is a symbolic link; links are not packed (copy the file or folder in instead)");
 }
 
 std::string PackerArchive::temporaryPath(const std::string& path) {

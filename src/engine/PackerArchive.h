@@ -19,7 +19,8 @@ public:
     };
 
     // The entries of the bundle `name` made from the folder `dir` (the layout in Packer.h), leaving out
-    // `skipFile` and its temporary files when they lie inside `dir`.
+    // `skipFile` and its temporary files when they lie inside `dir`. A symbolic link anywhere inside `dir`
+    // is an error (see refuseLink).
     static PackerArchive fromFolder(const std::string& dir, const std::string& name, const std::string& skipFile = {});
 
     // Adds an entry. Throws core::Error naming both sources when another entry has the same lower-cased name.
@@ -34,6 +35,10 @@ public:
     // Writes the archive to `outFile` (replacing it only once the new one is complete). With a signing key
     // the entries are signed and the signature stored as the archive comment. Throws core::Error.
     void write(const std::string& outFile, const std::optional<std::string>& signingKeyPath = std::nullopt) const;
+
+    // Throws core::Error naming `path` when it is a symbolic link. The packer never follows a link: one could
+    // pull any file of the machine (or a whole folder such as /etc) into a package.
+    static void refuseLink(const std::string& path);
 
     // A temporary path beside `path`, unique within the process and across processes.
     static std::string temporaryPath(const std::string& path);

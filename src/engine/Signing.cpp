@@ -17,6 +17,7 @@
 #include "core/Error.h"
 #include "core/Log.h"
 #include "engine/Package.h"
+#include "engine/ZipEntryReader.h"
 
 namespace fs = std::filesystem;
 
@@ -98,18 +99,16 @@ std::optional<ArchiveContent> readArchive(const std::string& path) {
     ArchiveContent out;
     int len = 0;
     if (const char* c = zip_get_archive_comment(archive, &len, ZIP_FL_ENC_RAW)) out.comment.assign(c, static_cast<std::size_t>(len));
+    // One reader for every entry: the whole bundle counts against the total limit.
+    ZipEntryReader reader(archive, "bundle: " + path);
     const zip_int64_t n = zip_get_num_entries(archive, 0);
     bool ok = true;
     for (zip_int64_t i = 0; i < n && ok; ++i) {
-        zip_stat_t st;
-        ok = zip_stat_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) == 0;
-        zip_file_t* f = ok ? zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0) : nullptr;
-        ok = f != nullptr;
-        if (!ok) break;
-        std::string bytes(static_cast<std::size_t>(st.size), '\0');
-        ok = (st.size ? zip_fread(f, bytes.data(), st.size) : 0) == static_cast<zip_int64_t>(st.size);
-        zip_fclose(f);
-        out.entries.emplace_back(st.name, std::move(bytes));
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        auto bytes = name ? reader.read(static_cast<zip_uint64_t>(i)) : std::nullopt;
+        ok = bytes.has_value();
+        if (!ok && name) core::Log::warning(reader.error());
+        if (ok) out.entries.emplace_back(name, std::move(*bytes));
     }
     zip_discard(archive);
     if (!ok) return std::nullopt;

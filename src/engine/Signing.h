@@ -1,7 +1,7 @@
 #pragma once
-// Ed25519 signatures over bundles. Bundles downloaded into the writable data directory that hold scripts run
-// only when signed by the key named in the package setting `bundle_public_key`, so a tampered download
-// cannot run code.
+// Ed25519 signatures over bundles. Script bundles from anywhere but the running package itself (those
+// downloaded into the writable data directory) run only when signed by the key named in the package setting
+// `bundle_public_key`, so a tampered download cannot run code.
 //
 // What is signed: every entry of the archive, name and contents, in byte order of the names (so the order in
 // which a tool wrote the entries does not matter). The SHA-256 digest of that stream is signed, and the

@@ -8,8 +8,14 @@
 // Asset names of script bundles: a 15-character folder prefix ("assets/scripts/"), the bundle name, "/", the
 // script's relative path without ".lua", then ".bytes" — all lower case.
 //
-// Bundles registered from the writable data directory (downloaded ones) must carry a valid signature from the
-// package's `bundle_public_key`; any other is refused with a log line, as a bundle that fails to load.
+// Where a bundle was registered from decides whether it is trusted, judged on the registered path's text alone
+// (never on where its links lead): only a path under the running package's asset root (`PKG!assets/`) is a
+// packaged bundle. Every other bundle (the downloaded ones in the data directory, or any other file) must
+// carry a valid signature from the package's `bundle_public_key`; one that does not is refused with a log
+// line, as a bundle that fails to load.
+//
+// Why a bundle failed to register, or a script failed to read, is remembered (nothing more is logged for it
+// here), so that the error of a script that cannot be found can say why: whyUnreadable().
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,20 +48,31 @@ public:
     const std::unordered_map<std::string, std::string>& fileMap() const { return fileMap_; }
     bool hasBundle(const std::string& name) const { return bundles_.count(name) != 0; }
 
-    // Where downloaded bundles live (the writable data directory); bundles under it need a signature.
-    void setTrustedRoot(std::string writableDataDir) { writableRoot_ = std::move(writableDataDir); }
-    // The base64 Ed25519 public key that downloaded script bundles must be signed with; empty: none accepted.
+    // The running package's asset root (engine::Package::assetsRoot()); bundles registered under it need no
+    // signature. The loader starts with the current package's (none without one: nothing counts as packaged).
+    void setPackageAssets(std::string assetsRoot) { packageAssets_ = std::move(assetsRoot); }
+    // The base64 Ed25519 public key that bundles from outside the package must be signed with; empty: none
+    // accepted.
     void setPublicKey(std::string base64) { publicKey_ = std::move(base64); }
+    // Whether `path` names a bundle of the running package (see above).
+    bool packaged(const std::string& path) const;
+
+    // Why `fileName` reads as none, when something is known: its script's entry could not be read, its bundle
+    // failed to load or was refused, or (for a name no bundle holds) which bundles failed. Empty otherwise.
+    std::string whyUnreadable(const std::string& fileName) const;
 
 private:
     void record(const std::string& name);
-    bool acceptable(const engine::Bundle& bundle, const std::string& path) const;
+    // Empty when the bundle may be used; else why not (also logged).
+    std::string refusal(const engine::Bundle& bundle, const std::string& path) const;
 
     std::map<std::string, std::shared_ptr<engine::Bundle>> bundles_;
     std::unordered_map<std::string, std::string> fileMap_;
     std::vector<std::string> loadedOrder_;
     std::unordered_set<std::string> loadedSet_;
-    std::string writableRoot_, publicKey_;
+    std::string packageAssets_, publicKey_;
+    std::map<std::string, std::string> failedBundles_;                  // bundle name -> why it is not in use
+    std::unordered_map<std::string, std::string> failedReads_;         // lookup name -> why its read failed
 };
 
 } // namespace hearth::host

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
+#include "bridge/ChunkLoader.h"
 #include "bridge/ClassBinder.h"
 #include "bridge/LuaState.h"
 #include "bridge/NativeModules.h"
@@ -53,6 +55,19 @@ int quickExit(lua_State* L) {
     std::_Exit(status);
 }
 
+// Runs one of the boot scripts; when it cannot be read, the error says what the loader knows of why (the
+// script bundle that failed to load, or the entry that failed to read).
+void startScript(const std::function<void()>& run, const std::string& fileName) {
+    try {
+        run();
+    } catch (const core::Error& e) {
+        if (e.what() != bridge::missingFileMessage(fileName)) throw;
+        const std::string why = LuaManager::loader->whyUnreadable(fileName);
+        if (why.empty()) throw;
+        throw core::Error(std::string(e.what()) + "; " + why);
+    }
+}
+
 LuaManager& booted() {
     LuaManager* m = LuaManager::Instance();
     if (!m || !m->lua) throw core::Error("the script host has not booted");
@@ -93,7 +108,6 @@ void LuaManager::Init() {
 
 void LuaManager::StartLua() {
     loader = std::make_unique<LuaLoader>();
-    loader->setTrustedRoot(engine::Application::persistentDataPath());
     loader->setPublicKey(engine::Settings::getString("bundle_public_key", ""));
     lua = &State();
     lua->setFileReader([](const std::string& name) { return loader->ReadFile(name); });
@@ -122,9 +136,9 @@ void LuaManager::StartLua() {
 
     LuaCoroutine::Register(*lua, this);
     InitLuaPath();
-    lua->start();
+    startScript([this] { lua->start(); }, bridge::LuaState::kStartScript);
     loader->bRecord = true;
-    lua->doFile("Main.lua");
+    startScript([this] { lua->doFile("Main.lua"); }, "Main.lua");
 
     loop = sceneObject().AddComponent<LuaLooper>();
     loop->luaState = lua;

@@ -230,3 +230,41 @@ TEST_F(PackerTest, CachedPackageIsRebuiltOnlyWhenTheSourceChanges) {
 }
 
 } // namespace
+
+TEST_F(PackerTest, SymbolicLinksInAGameSourceAreRefusedByName) {
+    // Files outside the source folder that a link could pull into a package.
+    writeFile(dir / "outside" / "secret.txt", "not for the package");
+    writeFile(dir / "outside" / "Main.lua", "print('outside')");
+    struct Case {
+        const char* label;
+        fs::path link;   // inside the source folder
+        fs::path target; // what it points at
+    };
+    const std::vector<Case> cases = {
+        {"script file", "lua/x.lua", dir / "outside" / "secret.txt"},
+        {"file in a bundle", "bundles/common/s.txt", dir / "outside" / "secret.txt"},
+        {"bundle folder", "bundles/etc", dir / "outside"},
+        {"folder in a bundle", "bundles/common/deep", dir / "outside"},
+        {"link inside the source", "bundles/common/again.csv", "strings.csv"},
+        {"the script folder", "lua", dir / "outside"},
+        {"the bundles folder", "bundles", dir / "outside"},
+        {"game.json", "game.json", dir / "outside" / "secret.txt"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "game");
+        const fs::path src = makeGame();
+        fs::remove_all(src / c.link);
+        fs::create_symlink(c.target, src / c.link);
+        const std::string error = errorOf([&] { packageGame(src.string(), (dir / "out").string()); });
+        EXPECT_NE(error.find((src / c.link).string()), std::string::npos) << c.label << ": " << error;
+        EXPECT_NE(error.find("symbolic link"), std::string::npos) << c.label << ": " << error;
+        EXPECT_FALSE(fs::exists(dir / "out")) << c.label;
+    }
+    // `hearth pack` of one folder: the same.
+    fs::remove_all(dir / "game");
+    const fs::path src = makeGame();
+    fs::create_symlink(dir / "outside" / "secret.txt", src / "lua" / "secret.txt");
+    const std::string error = errorOf([&] { packBundle((src / "lua").string(), "lua", (dir / "lua.bundle").string()); });
+    EXPECT_NE(error.find((src / "lua" / "secret.txt").string()), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir / "lua.bundle"));
+}
