@@ -1,6 +1,7 @@
 #include "net/ByteBuffer.h"
 
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -340,6 +341,19 @@ ByteBuffer& self(core::Object* o) {
     return *b;
 }
 
+// Scripts pass counts and offsets as doubles. One beyond the 32-bit range, or no number at all (NaN), is
+// refused here: converted to int it would wrap into some other count (or read as 0). In range, the fraction
+// is cut off, as for every integer argument, and the operation checks the value itself (negative counts).
+int countArgument(const char* op, const char* what, double n) {
+    if (!(n > -2147483649.0 && n < 2147483648.0)) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, n).ptr;
+        throw core::Error(std::string("ByteBuffer.") + op + ": " + what + " " + std::string(text, end) +
+                          " is out of range (0 to 2147483647)");
+    }
+    return static_cast<int>(n);
+}
+
 const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<ByteBuffer>(r, "ByteBuffer")
         // New() makes a writer, New(bytes) a reader over a Lua string or a byte array; New(nil) a writer.
@@ -381,9 +395,9 @@ const core::Registration registration([](core::TypeRegistry& r) {
         .method("ReadFloat", &ByteBuffer::ReadFloat)
         .method("ReadDouble", &ByteBuffer::ReadDouble)
         .method("ReadString", &ByteBuffer::ReadString)
-        .method("ReadBytes", static_cast<std::shared_ptr<ByteArray> (ByteBuffer::*)(int)>(&ByteBuffer::ReadBytes))
+        .method("ReadBytes", +[](ByteBuffer& b, double len) { return b.ReadBytes(countArgument("ReadBytes", "count", len)); })
         .method("ReadBytes", static_cast<std::shared_ptr<ByteArray> (ByteBuffer::*)()>(&ByteBuffer::ReadBytes))
-        .method("ReadBuffer", &ByteBuffer::ReadBuffer)
+        .method("ReadBuffer", +[](ByteBuffer& b, double len) { return b.ReadBuffer(countArgument("ReadBuffer", "count", len)); })
         .method("ReadVector3", &ByteBuffer::ReadVector3)
         .method("ReadShortVector3", &ByteBuffer::ReadShortVector3)
         .method("Flush", &ByteBuffer::Flush)
@@ -391,8 +405,9 @@ const core::Registration registration([](core::TypeRegistry& r) {
         .method("ToLuaBytes", &ByteBuffer::ToLuaBytes)
         .method("GetBuffer", &ByteBuffer::GetBuffer)
         .method("GetLength", &ByteBuffer::GetLength)
-        .method("Seek", &ByteBuffer::Seek)
-        .method("BeginWrite", &ByteBuffer::BeginWrite)
+        .method("Seek", +[](ByteBuffer& b, double offset) { b.Seek(countArgument("Seek", "offset", offset)); })
+        .method("BeginWrite",
+                +[](ByteBuffer& b, double capacity) { b.BeginWrite(countArgument("BeginWrite", "capacity", capacity)); })
         .method("EndWrite", &ByteBuffer::EndWrite);
 });
 

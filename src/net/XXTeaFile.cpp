@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "core/ClassBuilder.h"
 #include "core/Error.h"
 #include "net/XXTEA.h"
+#include "res/AtomicFile.h"
 #include "res/Util.h"
 
 namespace hearth::net {
@@ -79,13 +81,21 @@ void XXTeaFile::SaveFileByXXTea(const std::string& strName, const std::string& p
         fs::create_directories(folder, ec);
         if (ec) throw core::Error("SaveFileByXXTea: cannot create folder '" + folder.string() + "': " + ec.message());
     }
-    std::FILE* f = std::fopen(strName.c_str(), "wb");
-    if (!f) throw core::Error("SaveFileByXXTea: cannot create '" + strName + "': " + errnoText());
+    // The new save goes beside the old one and replaces it only once it is wholly on the disk: a failure while
+    // writing leaves the old save as it was.
+    std::optional<res::AtomicFile> file;
+    try {
+        file.emplace(strName);
+    } catch (const core::Error& e) {
+        throw core::Error(std::string("SaveFileByXXTea: ") + e.what());
+    }
     const std::string image = Encode(pData);
-    const bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size() && std::fflush(f) == 0;
-    const std::string reason = ok ? std::string() : errnoText();
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) res::Util::LogError("save " + strName + " error:" + (ok ? errnoText() : reason));
+    try {
+        file->write(image);
+        file->commit();
+    } catch (const core::Error& e) {
+        res::Util::LogError("save " + strName + " error:" + e.what());
+    }
 }
 
 void XXTeaFile::ByteCopy(const std::string& Sdata, int Sindex, std::string& Tdata, int Tindex, int length) {

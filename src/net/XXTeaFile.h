@@ -26,7 +26,8 @@ public:
     static std::string LoadFileByXXTea(const std::string& strName);
     // Encrypts pData and writes it to strName, creating the folder when missing and replacing any old file.
     // A failure to create the folder or the file, or a missing key, raises core::Error; a failure while
-    // writing is logged with the file name and swallowed.
+    // writing is logged with the file name ("save " + strName + " error:" + the reason) and swallowed. The
+    // old file is replaced only by a complete new one: after any failure it is as it was.
     static void SaveFileByXXTea(const std::string& strName, const std::string& pData);
     // Copies length bytes of Sdata from Sindex into Tdata at Tindex; on a range that does not fit, logs
     // "ByteCopy:" and the reason at error level, copies nothing and returns normally.

@@ -1,13 +1,11 @@
 #include "res/ThreadDownloadFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <mutex>
 
 #include "core/ClassBuilder.h"
 #include "core/Error.h"
+#include "res/AtomicFile.h"
 #include "res/DownloadClient.h"
 #include "res/HttpTransport.h"
 
@@ -58,22 +56,11 @@ void makeFolderFor(const std::string& path) {
     fs::create_directories(parent, ec); // a failure shows as the transfer's "cannot write" error
 }
 
-void flushFolderOf(const std::string& path) {
-    fs::path parent = fs::path(path).parent_path();
-    if (parent.empty()) parent = ".";
-    const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Replaces `path` by `temp` in one step (rename over the old file), so a reader finds either the old file
-// or the complete new one, never a missing or half-written one; then makes the rename durable.
+// Replaces `path` by the flushed `temp` in one step (res/AtomicFile.h), so a reader finds either the old file
+// or the complete new one, never a missing or half-written one.
 bool replaceFile(const std::string& temp, const std::string& path) {
+    if (AtomicFile::replace(temp, path)) return false;
     std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) return false;
-    flushFolderOf(path);
     return fs::is_regular_file(path, ec);
 }
 

@@ -3,18 +3,20 @@
 //
 // Reading a missing file is not an error (empty text, or nothing for bytes); every other failure of the file
 // system reaches the caller as core::Error with the system's message, which scripts receive as a script error.
+// Writing a file replaces it whole (res/AtomicFile.h): a failed write leaves the old file as it was.
 // HasFile, CreateDirectory, RemoveFile and RenameFile are also called from the download threads: they touch only
 // the file system and keep no state, so they are safe from any thread.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "core/Error.h"
+#include "res/AtomicFile.h"
 #include "res/Util.h"
 
 namespace hearth::res {
@@ -63,14 +65,6 @@ bool readWhole(const std::string& path, std::string& out) {
     return true;
 }
 
-void writeWhole(const std::string& path, std::string_view content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) failErrno("cannot create", path);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    if (!out) failErrno("cannot write", path);
-}
-
 // Decodes one UTF-8 character at s[i] for the wildcard matcher: returns its length in bytes (1 for a byte that
 // does not start a valid sequence, so every input makes progress).
 std::size_t charLength(std::string_view s, std::size_t i) {
@@ -117,6 +111,60 @@ std::string withoutTrailingSeparator(std::string path) {
     return path;
 }
 
+// The absolute, lexically normal form of a folder path, without a trailing separator.
+fs::path folderForm(const fs::path& p) {
+    std::error_code ec;
+    fs::path n = fs::absolute(p, ec);
+    n = (ec ? p : n).lexically_normal();
+    if (!n.has_filename() && n != n.root_path()) n = n.parent_path();
+    return n;
+}
+
+// Whether `inner` is `outer` or lies below it, by whole path components.
+bool isSameOrBelow(const fs::path& inner, const fs::path& outer) {
+    return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
+}
+
+// A copy into its own source would copy the copy again, level after level, until the path grows too long.
+// Checked on the paths as written and once more with symbolic links resolved, before anything is made.
+void refuseTargetInsideSource(const std::string& srcPath, const std::string& tarPath) {
+    fs::path src = folderForm(srcPath), tar = folderForm(tarPath);
+    bool inside = isSameOrBelow(tar, src);
+    if (!inside) {
+        std::error_code e1, e2;
+        const fs::path resolvedSrc = fs::weakly_canonical(src, e1), resolvedTar = fs::weakly_canonical(tar, e2);
+        if (!e1 && !e2) {
+            src = folderForm(resolvedSrc);
+            tar = folderForm(resolvedTar);
+            inside = isSameOrBelow(tar, src);
+        }
+    }
+    if (inside)
+        throw core::Error("cannot copy folder '" + srcPath + "' to '" + tarPath + "': " +
+                          (tar == src ? "the target is the source folder itself"
+                                      : "the target lies inside the source folder"));
+}
+
+void copyFolder(const std::string& srcPath, const std::string& tarPath, const std::string& searchPattern) {
+    const std::string src = withoutTrailingSeparator(srcPath);
+    std::error_code ec;
+    if (!isDirectory(src)) {
+        fs::create_directories(src, ec);
+        if (ec) fail("cannot create folder", src, ec);
+    }
+    if (!isDirectory(tarPath)) {
+        fs::create_directories(tarPath, ec);
+        if (ec) fail("cannot create folder", tarPath, ec);
+    }
+    Util::CopyFile(src, tarPath, searchPattern);
+
+    std::vector<std::string> subfolders;
+    for (fs::directory_iterator it(src, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec)) subfolders.push_back(src + "/" + it->path().filename().string());
+    if (ec) fail("cannot list folder", src, ec);
+    for (const std::string& s : subfolders) copyFolder(s, tarPath + "/" + s.substr(src.size() + 1), searchPattern);
+}
+
 } // namespace
 
 bool Util::HasFile(const std::string& path) { return isFile(path); }
@@ -129,7 +177,7 @@ std::string Util::ReadFile(const std::string& path) {
 
 void Util::WriteFile(const std::string& path, const std::string& content) {
     CreateDirectory(path);
-    writeWhole(path, content);
+    AtomicFile::writeWhole(path, content);
 }
 
 std::optional<core::Bytes> Util::ReadBytes(const std::string& path) {
@@ -140,7 +188,7 @@ std::optional<core::Bytes> Util::ReadBytes(const std::string& path) {
 
 void Util::WriteBytes(const std::string& path, const core::Bytes& content) {
     CreateDirectory(path);
-    writeWhole(path, content.data);
+    AtomicFile::writeWhole(path, content.data);
 }
 
 void Util::CreateDirectory(const std::string& path) {
@@ -188,6 +236,10 @@ void Util::RemoveFile(const std::string& path) {
 
 void Util::RenameFile(const std::string& path, const std::string& newpath) {
     if (!isFile(path)) return;
+    // The same file under another spelling, a hard link or a symbolic link to it: removing the target first
+    // would delete the file itself, so there is nothing to do.
+    std::error_code same;
+    if (fs::equivalent(path, newpath, same) && !same) return;
     RemoveFile(newpath);
     std::error_code ec;
     fs::rename(path, newpath, ec);
@@ -200,23 +252,8 @@ void Util::RenameFile(const std::string& path, const std::string& newpath) {
 }
 
 void Util::CopyFolder(const std::string& srcPath, const std::string& tarPath, const std::string& searchPattern) {
-    const std::string src = withoutTrailingSeparator(srcPath);
-    std::error_code ec;
-    if (!isDirectory(src)) {
-        fs::create_directories(src, ec);
-        if (ec) fail("cannot create folder", src, ec);
-    }
-    if (!isDirectory(tarPath)) {
-        fs::create_directories(tarPath, ec);
-        if (ec) fail("cannot create folder", tarPath, ec);
-    }
-    CopyFile(src, tarPath, searchPattern);
-
-    std::vector<std::string> subfolders;
-    for (fs::directory_iterator it(src, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory(ec)) subfolders.push_back(src + "/" + it->path().filename().string());
-    if (ec) fail("cannot list folder", src, ec);
-    for (const std::string& s : subfolders) CopyFolder(s, tarPath + "/" + s.substr(src.size() + 1), searchPattern);
+    refuseTargetInsideSource(srcPath, tarPath);
+    copyFolder(srcPath, tarPath, searchPattern);
 }
 
 void Util::CopyFile(const std::string& srcPath, const std::string& tarPath, const std::string& searchPattern) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "core/Error.h"
 #include "NetTestUtil.h"
@@ -319,6 +320,48 @@ TEST(ByteBufferScript, ResultsCrossAsByteArraysOrLuaStrings) {
     EXPECT_EQ(test::call(r, "ReadBuffer", {core::Value(10.0)}).kind(), core::ValueKind::Bytes);
     core::Value r2 = test::cls("ByteBuffer").construct({core::Value(std::string("\x01\x00\x00\x00\x41", 5))});
     EXPECT_EQ(test::call(r2, "ReadBytes").as<ByteArray>()->str(), "A");
+}
+
+// Scripts hand counts and offsets over as doubles: one beyond the 32-bit range, or not a number at all, is
+// out of range, never wrapped into some other count nor read as 0; the buffer stays as it was.
+TEST(ByteBufferScript, CountsBeyondTheIntegerRangeAreOutOfRange) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* method;
+        double n;
+    } cases[] = {
+        {"Seek", 1e12},          {"Seek", 2147483648.0},       {"Seek", -1e12},       {"Seek", nan},
+        {"Seek", inf},           {"ReadBuffer", 2147483648.0}, {"ReadBuffer", 1e12},  {"ReadBuffer", -3e9},
+        {"ReadBuffer", nan},     {"ReadBuffer", -inf},         {"ReadBytes", 4294967297.0},
+        {"ReadBytes", nan},      {"BeginWrite", 1e12},         {"BeginWrite", 4294967296.0 + 8},
+        {"BeginWrite", nan},
+    };
+    for (const Case& c : cases) {
+        const bool reads = std::string(c.method).rfind("Read", 0) == 0;
+        core::Value b = reads ? test::cls("ByteBuffer").construct({core::Value(std::string("ABCDEFGH"))})
+                              : test::cls("ByteBuffer").construct({});
+        if (!reads) test::call(b, "WriteInt", {core::Value(7.0)});
+        ByteBuffer& buffer = *b.as<ByteBuffer>();
+        const int position = buffer.position(), length = buffer.GetLength(), capacity = buffer.capacity();
+        try {
+            test::call(b, c.method, {core::Value(c.n)});
+            ADD_FAILURE() << c.method << "(" << c.n << ") did not fail";
+        } catch (const core::Error& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind(std::string("ByteBuffer.") + c.method + ": ", 0), 0u) << text;
+            EXPECT_NE(text.find("out of range"), std::string::npos) << c.method << "(" << c.n << "): " << text;
+        }
+        EXPECT_EQ(buffer.position(), position) << c.method << "(" << c.n << ")";
+        EXPECT_EQ(buffer.GetLength(), length) << c.method << "(" << c.n << ")";
+        EXPECT_EQ(buffer.capacity(), capacity) << c.method << "(" << c.n << ")";
+    }
+    // The largest count is in range: the remainder, as for any count beyond it.
+    core::Value r = test::cls("ByteBuffer").construct({core::Value(std::string("ABC"))});
+    EXPECT_EQ(test::call(r, "ReadBuffer", {core::Value(2147483647.0)}).asText(), "ABC");
+    core::Value w = test::cls("ByteBuffer").construct({});
+    test::call(w, "Seek", {core::Value(2.9)}); // a fraction is cut off, as for every integer argument
+    EXPECT_EQ(w.as<ByteBuffer>()->position(), 2);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <random>
 
+#include "../res/FileSizeLimit.h"
 #include "../res/TempFolder.h"
 #include "core/Error.h"
 #include "core/Log.h"
@@ -119,6 +120,24 @@ TEST_F(XXTeaFileTest, SaveFailuresToCreateReachTheCaller) {
     TempFolder::write(t_ / "file", "x");
     EXPECT_THROW(XXTeaFile::SaveFileByXXTea(t_ / "file/inside.dat", "y"), core::Error); // a file where a folder must be
     EXPECT_THROW(XXTeaFile::SaveFileByXXTea(t_.path(), "y"), core::Error);               // a folder where the file must be
+}
+
+// A save the disk cannot hold is logged and swallowed, and costs nothing: the old save stays byte for byte and
+// loads as before, and no temporary file is left beside it.
+TEST_F(XXTeaFileTest, ASaveTheDiskCannotHoldKeepsTheOldSave) {
+    const std::string path = t_ / "save/progress.dat";
+    XXTeaFile::SaveFileByXXTea(path, "level 7, 1200 gold");
+    const std::string before = TempFolder::read(path);
+    std::string bigger(64 * 1024, 'g');
+    const int outcome = hearth::testing::runWithFileSizeLimit(4096, [&] {
+        errors_.clear();
+        XXTeaFile::SaveFileByXXTea(path, bigger); // a failure while writing does not reach the caller
+        return errors_.size() == 1 && errors_[0].find("[Error]save " + path + " error:") != std::string::npos ? 0 : 2;
+    });
+    EXPECT_EQ(outcome, 0) << "2 = no \"save ... error:\" line, 101 = the failure reached the caller";
+    EXPECT_TRUE(TempFolder::read(path) == before) << "the old save was changed";
+    EXPECT_EQ(XXTeaFile::LoadFileByXXTea(path), "level 7, 1200 gold");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t_ / "save"), {}), 1);
 }
 
 TEST_F(XXTeaFileTest, RandomFilesNeverCrash) {

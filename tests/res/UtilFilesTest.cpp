@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 #include "core/Error.h"
 #include "res/Util.h"
@@ -10,6 +18,19 @@
 using hearth::res::Util;
 using hearth::testing::TempFolder;
 namespace fs = std::filesystem;
+
+namespace {
+
+// Everything below `folder` (files, folders and links, not followed), as sorted relative paths.
+std::vector<std::string> listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
 
 TEST(UtilFiles, ReadAndWriteTextAndBytes) {
     TempFolder t;
@@ -32,6 +53,86 @@ TEST(UtilFiles, ReadAndWriteTextAndBytes) {
     // A folder is no file, and a package path is none either.
     EXPECT_FALSE(Util::HasFile(t / "a"));
     EXPECT_FALSE(Util::HasFile(t.path() + "/game.hpk!assets/lua.bundle"));
+}
+
+// A save that the disk cannot hold costs nothing: the old file stays byte for byte, the caller hears of the
+// failure (an error naming the file), and no temporary file is left beside it.
+TEST(UtilFiles, AWriteTheDiskCannotHoldKeepsTheOldFile) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&, const std::string&)> write;
+    };
+    const Case cases[] = {
+        {"WriteFile", [](const std::string& p, const std::string& c) { Util::WriteFile(p, c); }},
+        {"WriteBytes", [](const std::string& p, const std::string& c) { Util::WriteBytes(p, hearth::core::Bytes{c}); }},
+    };
+    const std::string old = std::string("old save\x00\xFF", 10) + std::string(3000, 'o');
+    const std::string bigger(64 * 1024, 'n');
+    for (const Case& c : cases) {
+        TempFolder t;
+        const std::string path = t / "save/game.dat";
+        TempFolder::write(path, old);
+        const int outcome = hearth::testing::runWithFileSizeLimit(4096, [&] {
+            try {
+                c.write(path, bigger);
+                return 0;
+            } catch (const hearth::core::Error& e) {
+                return std::string(e.what()).find(path) != std::string::npos ? 1 : 2;
+            }
+        });
+        EXPECT_EQ(outcome, 1) << c.name << ": 0 = returned normally, 2 = the error does not name the file";
+        EXPECT_TRUE(TempFolder::read(path) == old) << c.name << ": the old file was changed";
+        EXPECT_EQ(listing(t / "save"), std::vector<std::string>{"game.dat"}) << c.name;
+    }
+}
+
+TEST(UtilFiles, AWriteReplacesTheFileKeepingItsModeAndLinks) {
+    TempFolder t;
+    TempFolder::write(t / "real/save.dat", "old");
+    ::chmod((t / "real/save.dat").c_str(), 0640);
+    fs::create_symlink("real/save.dat", t / "link.dat");
+    Util::WriteFile(t / "link.dat", "new through the link");
+    EXPECT_TRUE(fs::is_symlink(t / "link.dat"));
+    EXPECT_EQ(TempFolder::read(t / "real/save.dat"), "new through the link");
+    EXPECT_EQ(fs::status(t / "real/save.dat").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(listing(t.path()), (std::vector<std::string>{"link.dat", "real", "real/save.dat"}));
+}
+
+TEST(UtilFiles, AFileThatMayNotBeWrittenIsNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+    TempFolder t;
+    TempFolder::write(t / "locked.dat", "keep");
+    ::chmod((t / "locked.dat").c_str(), 0444);
+    EXPECT_THROW(Util::WriteFile(t / "locked.dat", "new"), hearth::core::Error);
+    EXPECT_EQ(TempFolder::read(t / "locked.dat"), "keep");
+    EXPECT_EQ(listing(t.path()), std::vector<std::string>{"locked.dat"});
+}
+
+// Each save writes a temporary file of its own: threads saving one path at the same time never mix their
+// bytes or take each other's file away, and the last rename wins whole.
+TEST(UtilFiles, ThreadsSavingOnePathLeaveOneWholeSave) {
+    TempFolder t;
+    const std::string path = t / "shared.dat";
+    std::atomic<int> errors{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] {
+            const std::string content(20000 + static_cast<std::size_t>(i), static_cast<char>('a' + i));
+            for (int round = 0; round < 25; ++round) {
+                try {
+                    Util::WriteFile(path, content);
+                } catch (const hearth::core::Error&) {
+                    ++errors;
+                }
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(errors.load(), 0);
+    const std::string saved = TempFolder::read(path);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved, std::string(20000 + static_cast<std::size_t>(saved[0] - 'a'), saved[0]));
+    EXPECT_EQ(listing(t.path()), std::vector<std::string>{"shared.dat"});
 }
 
 TEST(UtilFiles, ReadingAFolderIsAnErrorNotAnEmptyText) {
@@ -92,6 +193,34 @@ TEST(UtilFiles, RemoveAndRenameFiles) {
     EXPECT_TRUE(fs::is_directory(t / "folder"));
 }
 
+// Renaming a file onto itself, however the two paths spell it, changes nothing: the file is never deleted.
+TEST(UtilFiles, RenamingAFileOntoItselfKeepsIt) {
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"the same path", "a/f", "a/f"},
+        {"a dot in the path", "a/./f", "a/f"},
+        {"a step up and back", "a/f", "a/../a/f"},
+        {"a hard link", "a/f", "a/hard"},
+        {"a symbolic link to it", "a/f", "a/soft"},
+        {"from a symbolic link to it", "a/soft", "a/f"},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        TempFolder::write(t / "a/f", "keep me");
+        fs::create_hard_link(t / "a/f", t / "a/hard");
+        fs::create_symlink("f", t / "a/soft");
+        const std::vector<std::string> before = listing(t.path());
+        EXPECT_NO_THROW(Util::RenameFile(t / c.from, t / c.to)) << c.name;
+        EXPECT_EQ(TempFolder::read(t / "a/f"), "keep me") << c.name;
+        EXPECT_EQ(TempFolder::read(t / "a/hard"), "keep me") << c.name;
+        EXPECT_EQ(listing(t.path()), before) << c.name;
+    }
+}
+
 TEST(UtilFiles, WildcardPatterns) {
     struct Case {
         const char* pattern;
@@ -144,4 +273,47 @@ TEST(UtilFiles, CopyFolderCopiesTheTreeByPattern) {
     Util::CopyFolder(t / "nothing", t / "dst3", "*");
     EXPECT_TRUE(fs::is_directory(t / "nothing"));
     EXPECT_TRUE(fs::is_empty(t / "dst3"));
+}
+
+// A target inside the source would copy the copy again, level after level, until the path is too long: it is
+// refused before anything is made, whether the paths show it or only their resolved forms do.
+TEST(UtilFiles, CopyFolderRefusesATargetInsideItsSource) {
+    struct Case {
+        const char* name;
+        const char* src;
+        const char* tar;
+    };
+    const Case cases[] = {
+        {"a subfolder", "src", "src/sub"},
+        {"a deeper new folder", "src/", "src/x/new/deeper"},
+        {"a spelling with dots", "src", "other/../src/./sub"},
+        {"the folder itself", "src", "src"},
+        {"the folder itself, a slash added", "src", "src/"},
+        {"through a link to the source", "src", "alias/sub"},
+        {"a link to the source as the target", "src", "alias"},
+        {"the source through a link", "alias", "src/sub"},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        TempFolder::write(t / "src/a.txt", "A");
+        TempFolder::write(t / "src/x/b.txt", "B");
+        fs::create_directories(t / "other");
+        fs::create_directory_symlink("src", t / "alias");
+        const std::vector<std::string> before = listing(t.path());
+        try {
+            Util::CopyFolder(t / c.src, t / c.tar, "*");
+            ADD_FAILURE() << c.name << ": copied";
+        } catch (const hearth::core::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("cannot copy folder '" + (t / c.src) + "'"), std::string::npos)
+                << c.name << ": " << e.what();
+        }
+        EXPECT_EQ(listing(t.path()), before) << c.name;
+    }
+    // Beside the source, or the source inside the target, is a copy like any other.
+    TempFolder t;
+    TempFolder::write(t / "src/a.txt", "A");
+    Util::CopyFolder(t / "src", t / "src-copy", "*");
+    EXPECT_EQ(TempFolder::read(t / "src-copy/a.txt"), "A");
+    Util::CopyFolder(t / "src", t.path(), "*");
+    EXPECT_EQ(TempFolder::read(t / "a.txt"), "A");
 }

@@ -10,6 +10,15 @@ local function check(cond, what)
     if cond then Util.Log("ok " .. what) else failures = failures + 1; Util.LogError("FAIL " .. what) end
 end
 
+-- Counts a script passes beyond the 32-bit range are refused as out of range, never wrapped or read as 0.
+local function outOfRange(f)
+    local ok, err = pcall(f)
+    return not ok and tostring(err):find("out of range", 1, true) ~= nil
+end
+check(outOfRange(function() ByteBuffer.New():Seek(1e12) end)
+      and outOfRange(function() ByteBuffer.New("abc"):ReadBuffer(2 ^ 31) end)
+      and outOfRange(function() ByteBuffer.New("abc"):ReadBytes(0 / 0) end), "byte buffer counts out of range")
+
 local HELLO, HALF, ECHO_SECRET, MALFORMED = 100, 101, 200, 902
 local peersDir = os.getenv("HEARTH_TEST_PEERS")
 local certs = Engine.Application.persistentDataPath .. "/certs" -- the ws_ca_file setting points here

@@ -54,6 +54,11 @@ Util.WriteFile(root .. "/src/deep/y.bundle", "y")
 Util.WriteFile(root .. "/src/skip.tmp", "s")
 Util.CopyFolder(root .. "/src", root .. "/dst", "*.bundle")
 check(Util.HasFile(root .. "/dst/deep/y.bundle") and not Util.HasFile(root .. "/dst/skip.tmp"), "copy by pattern")
+check(pcall(Util.RenameFile, root .. "/moved.txt", root .. "/./moved.txt") and Util.ReadFile(root .. "/moved.txt") == "สวัสดี",
+      "renaming a file onto itself keeps it")
+local copied, copyErr = pcall(Util.CopyFolder, root .. "/src", root .. "/src/sub", "*")
+check(not copied and tostring(copyErr):find("cannot copy folder", 1, true) and not Util.HasFile(root .. "/src/sub/x.bundle"),
+      "copying a folder into itself is refused")
 Util.ClearDirectory(root)
 check(not Util.HasFile(root .. "/moved.txt"), "clear")
 Util.Log("PASS files")
