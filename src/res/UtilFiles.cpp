@@ -158,10 +158,22 @@ void copyFolder(const std::string& srcPath, const std::string& tarPath, const st
     }
     Util::CopyFile(src, tarPath, searchPattern);
 
-    std::vector<std::string> subfolders;
-    for (fs::directory_iterator it(src, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory(ec)) subfolders.push_back(src + "/" + it->path().filename().string());
+    // A link to a folder is copied as the link, not followed: one pointing back up the source would
+    // otherwise copy without end.
+    std::vector<std::string> subfolders, folderLinks;
+    for (fs::directory_iterator it(src, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!it->is_directory(ec)) continue;
+        (it->is_symlink(ec) ? folderLinks : subfolders).push_back(name);
+    }
     if (ec) fail("cannot list folder", src, ec);
+    for (const std::string& name : folderLinks) {
+        const std::string destination = tarPath + "/" + name;
+        fs::remove(destination, ec);
+        fs::copy_symlink(src + "/" + name, destination, ec);
+        if (ec) fail("cannot copy link '" + src + "/" + name + "' to", destination, ec);
+    }
+    for (std::string& name : subfolders) name = src + "/" + name;
     for (const std::string& s : subfolders) copyFolder(s, tarPath + "/" + s.substr(src.size() + 1), searchPattern);
 }
 

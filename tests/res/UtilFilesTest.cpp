@@ -317,3 +317,16 @@ TEST(UtilFiles, CopyFolderRefusesATargetInsideItsSource) {
     Util::CopyFolder(t / "src", t.path(), "*");
     EXPECT_EQ(TempFolder::read(t / "a.txt"), "A");
 }
+
+// A link to a folder inside the source is copied as a link: one pointing back up the tree would otherwise be
+// followed level after level.
+TEST(UtilFiles, CopyFolderCopiesFolderLinksAsLinks) {
+    TempFolder t;
+    TempFolder::write(t / "src/a.txt", "A");
+    TempFolder::write(t / "src/x/b.txt", "B");
+    fs::create_directory_symlink("..", t / "src/x/up");
+    Util::CopyFolder(t / "src", t / "dst", "*");
+    EXPECT_EQ(TempFolder::read(t / "dst/x/b.txt"), "B");
+    ASSERT_TRUE(fs::is_symlink(t / "dst/x/up"));
+    EXPECT_EQ(fs::read_symlink(t / "dst/x/up"), "..");
+}
