@@ -1,7 +1,10 @@
 #include "bridge/Beats.h"
 
+#include <string>
+
 #include "bridge/ProtectedCall.h"
 #include "bridge/Runtime.h"
+#include "core/Error.h"
 
 namespace hearth::bridge {
 
@@ -28,7 +31,7 @@ bool pushEntry(lua_State* L, Beat beat) {
 
 int call(lua_State* L, int nargs) {
     // The handler sits below the entry and its arguments.
-    return lua_pcall(L, nargs, 0, -(nargs + 2));
+    return tryUnderHandler(L, lua_gettop(L) - nargs - 1, nargs, 0);
 }
 
 } // namespace
@@ -49,6 +52,14 @@ int beatFixedUpdate(lua_State* L, double fixedDeltaTime) {
     if (!pushEntry(L, FixedUpdate)) return LUA_ERRRUN;
     lua_pushnumber(L, fixedDeltaTime);
     return call(L, 1);
+}
+
+void endBeat(lua_State* L) { lua_pop(L, 1); }
+
+void throwBeatError(lua_State* L) {
+    std::string message = errorText(L, -1);
+    lua_pop(L, 2);
+    throw core::Error(message);
 }
 
 } // namespace hearth::bridge

@@ -42,8 +42,12 @@ std::string errorText(lua_State* L, int index) {
 
 void pushTraceback(lua_State* L, const Runtime& rt) { lua_rawgeti(L, LUA_REGISTRYINDEX, rt.traceback); }
 
+int tryUnderHandler(lua_State* L, int handler, int nargs, int nresults) {
+    return lua_pcall(L, nargs, nresults, handler);
+}
+
 int callUnderHandler(lua_State* L, int handler, int nargs, int nresults) {
-    if (lua_pcall(L, nargs, nresults, handler) != 0) {
+    if (tryUnderHandler(L, handler, nargs, nresults) != 0) {
         std::string message = errorText(L, -1);
         lua_settop(L, handler - 1);
         throw core::Error(message);

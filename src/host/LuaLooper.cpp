@@ -1,10 +1,7 @@
 #include "host/LuaLooper.h"
 
-#include <lua.hpp>
-
 #include "bridge/Beats.h"
 #include "bridge/LuaState.h"
-#include "bridge/ProtectedCall.h"
 #include "core/ClassBuilder.h"
 #include "core/Error.h"
 #include "engine/LifeCycle.h"
@@ -13,21 +10,12 @@
 namespace hearth::host {
 
 core::TableRef LuaLooper::GetEvent(const std::string& name) {
-    lua_State* L = luaState->handle();
-    lua_getglobal(L, name.c_str());
-    const bool isTable = lua_istable(L, -1);
-    core::Value table = isTable ? luaState->read(-1) : core::Value();
-    lua_pop(L, 1); // the handle holds its own reference
-    if (!isTable) throw core::Error("Lua table " + name + " not exists");
+    core::Value table = luaState->global(name);
+    if (!table.isTable()) throw core::Error("Lua table " + name + " not exists");
     return table.asTable();
 }
 
-void LuaLooper::ThrowException() {
-    lua_State* L = luaState->handle();
-    std::string message = bridge::errorText(L, -1);
-    lua_pop(L, 2);
-    throw core::Error(message);
-}
+void LuaLooper::ThrowException() { bridge::throwBeatError(luaState->handle()); }
 
 void LuaLooper::Destroy() {
     UpdateEvent.reset();
@@ -51,7 +39,7 @@ void LuaLooper::Update() {
     if (!luaState || !UpdateEvent) return;
     lua_State* L = luaState->handle();
     if (bridge::beatUpdate(L, engine::Time::deltaTime, engine::Time::unscaledDeltaTime) != 0) ThrowException();
-    lua_pop(L, 1);
+    bridge::endBeat(L);
     luaState->collectReleased();
 }
 
@@ -60,14 +48,14 @@ void LuaLooper::LateUpdate() {
     lua_State* L = luaState->handle();
     if (bridge::beatLateUpdate(L) != 0) ThrowException();
     luaState->collectReleased();
-    lua_pop(L, 1);
+    bridge::endBeat(L);
 }
 
 void LuaLooper::FixedUpdate() {
     if (!luaState || !FixedUpdateEvent) return;
     lua_State* L = luaState->handle();
     if (bridge::beatFixedUpdate(L, engine::Time::fixedDeltaTime) != 0) ThrowException();
-    lua_pop(L, 1);
+    bridge::endBeat(L);
 }
 
 void LuaLooper::OnDestroy() {
