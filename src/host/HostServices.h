@@ -1,7 +1,8 @@
 #pragma once
 // The seams between the script host and the services above it (res/, net/, ui/, platform/), which the host
-// must call but may not include: the layers above install their functions at start-up, and the host installs
-// its own for them. Every entry has a safe default, so each layer can be tested alone.
+// must call but may not include: the app installs their functions at start-up (res::installSeams and
+// app/Wiring), and the host offers its own to them (callFunction). Every entry has a safe default, so each
+// layer can be tested alone.
 #include <functional>
 #include <optional>
 #include <string>
