@@ -46,7 +46,7 @@ void setUp() {
     auto t = std::make_unique<FakeTransport>();
     transport = t.get();
     net::Transport::install(std::move(t));
-    host::HostServices::callMain = [](const core::Values&) -> std::optional<core::Values> {
+    host::HostServices::callFunction = [](const std::string&, const core::Values&) -> std::optional<core::Values> {
         switch (answer % 4) {
         case 0: return std::nullopt;                      // no script host: decrypt
         case 1: return core::Values{core::Value(false)};  // plain

@@ -25,7 +25,9 @@ bridge::LuaState& state() {
                 if what == "Component" then return { LateUpdate = function(self) end } end
                 if what == "ClassCall" then local f = a[b] if f then return f(a) end end
             end)");
-        host::HostServices::callMain = [l](const core::Values& args) { return l->callFunction("MainCall", args); };
+        host::HostServices::callFunction = [l](const std::string& name, const core::Values& args) {
+            return l->callFunction(name, args);
+        };
         return l;
     }();
     return *lua;
@@ -47,7 +49,7 @@ BENCHMARK(BM_LateUpdateComponents)->Unit(benchmark::kMicrosecond);
 
 void BM_BareClassCall(benchmark::State& s) {
     bridge::LuaState& lua = state();
-    core::Values made = *host::HostServices::callMain({core::Value("Component"), core::Value("New"), core::Value("x")});
+    core::Values made = *host::HostServices::CallMain({core::Value("Component"), core::Value("New"), core::Value("x")});
     const core::Values args{core::Value("ClassCall"), made[0], core::Value("LateUpdate")};
     for (auto _ : s) benchmark::DoNotOptimize(lua.callFunction("MainCall", args));
 }

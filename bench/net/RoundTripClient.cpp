@@ -86,7 +86,7 @@ int runTcp(const Options& o) {
 int runHearth(const Options& o) {
     res::Util::hasLog = false; // one log line per frame would measure the log
     const int echoCommand = o.plain ? 201 : 200;
-    host::HostServices::callMain = [](const core::Values& args) -> std::optional<core::Values> {
+    host::HostServices::callFunction = [](const std::string&, const core::Values& args) -> std::optional<core::Values> {
         return core::Values{core::Value(args.at(1).asInt64() == 200)};
     };
     int received = 0, lastCommand = 0;

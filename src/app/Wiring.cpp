@@ -19,11 +19,14 @@
 #include "res/HttpTransport.h"
 #include "res/HttpTransportSettings.h"
 #include "res/ResourceManager.h"
+#include "res/Seams.h"
 #include "net/Transport.h"
 
 namespace hearth::app {
 
 void wireServices(engine::Engine& engine) {
+    // The script host boots the utility service and logs through it; background routines run on the host.
+    res::installSeams();
     // The script host asks the widget layer whether a text input field has the focus.
     host::HostServices::selectedObjectIsInputField = [] { return engine::EventSystem::selectedIsInputField(); };
 

@@ -1,7 +1,10 @@
 #include "bridge/Beats.h"
 
+#include <string>
+
 #include "bridge/ProtectedCall.h"
 #include "bridge/Runtime.h"
+#include "core/Error.h"
 
 namespace hearth::bridge {
 
@@ -28,7 +31,7 @@ bool pushEntry(lua_State* L, Beat beat) {
 
 int call(lua_State* L, int nargs) {
     // The handler sits below the entry and its arguments.
-    return lua_pcall(L, nargs, 0, -(nargs + 2));
+    return tryUnderHandler(L, lua_gettop(L) - nargs - 1, nargs, 0);
 }
 
 } // namespace
@@ -50,5 +53,9 @@ int beatFixedUpdate(lua_State* L, double fixedDeltaTime) {
     lua_pushnumber(L, fixedDeltaTime);
     return call(L, 1);
 }
+
+void endBeat(lua_State* L) { lua_pop(L, 1); }
+
+void throwBeatError(lua_State* L, int status) { throw core::Error(takeFailure(L, status, lua_gettop(L) - 2)); }
 
 } // namespace hearth::bridge

@@ -19,4 +19,10 @@ int beatUpdate(lua_State* L, double deltaTime, double unscaledDeltaTime);
 int beatLateUpdate(lua_State* L);
 int beatFixedUpdate(lua_State* L, double fixedDeltaTime);
 
+// The dispatcher's half of the contract, so that host code makes no stack calls of its own: endBeat pops what
+// a successful beat left (the handler); throwBeatError pops what a failed one left (the message and the
+// handler) and throws core::Error carrying the message with its traceback.
+void endBeat(lua_State* L);
+[[noreturn]] void throwBeatError(lua_State* L, int status = LUA_ERRRUN);
+
 } // namespace hearth::bridge

@@ -121,4 +121,16 @@ void openChunkLoader(lua_State* L, Runtime& rt) {
     lua_setfield(L, LUA_GLOBALSINDEX, "loadfile");
 }
 
+void appendPackagePath(lua_State* L, const std::string& more) {
+    StackGuard guard(L, "appendPackagePath");
+    lua_getfield(L, LUA_GLOBALSINDEX, "package");
+    lua_getfield(L, -1, "path");
+    std::string path = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    path += more;
+    lua_pushstring(L, path.c_str());
+    lua_setfield(L, -2, "path");
+    lua_pop(L, 1);
+}
+
 } // namespace hearth::bridge

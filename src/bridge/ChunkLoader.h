@@ -24,4 +24,7 @@ std::string missingFileMessage(const std::string& fileName);
 // Replaces package.loaders and the globals dofile and loadfile (once per state).
 void openChunkLoader(lua_State* L, Runtime& rt);
 
+// Appends `more` to package.path (a missing or non-text path counts as empty).
+void appendPackagePath(lua_State* L, const std::string& more);
+
 } // namespace hearth::bridge

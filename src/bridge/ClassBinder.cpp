@@ -1,5 +1,6 @@
 #include "bridge/ClassBinder.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -193,11 +194,21 @@ int classToString(lua_State* L) {
     return 1;
 }
 
-// Pushes factory(upvalues...) where the miss handler is built from the values already pushed.
-void pushFactory(lua_State* L, Runtime& rt, Factory which) {
+// meta[field] = factory(caches..., miss): the Lua __index/__newindex that serves what the caches hold and
+// calls `miss` (a C closure with upvalues ClassData*, caches..., Runtime*) for the rest.
+void setLookup(lua_State* L, Runtime& rt, ClassData& d, int meta, const char* field, Factory which,
+               lua_CFunction miss, std::initializer_list<int> caches) {
+    const int n = static_cast<int>(caches.size());
     lua_rawgeti(L, LUA_REGISTRYINDEX, rt.indexFactories);
     lua_rawgeti(L, -1, which);
     lua_remove(L, -2);
+    for (int cache : caches) lua_pushvalue(L, cache);
+    lua_pushlightuserdata(L, &d);
+    for (int cache : caches) lua_pushvalue(L, cache);
+    lua_pushlightuserdata(L, &rt);
+    lua_pushcclosure(L, miss, n + 2);
+    lua_call(L, n + 1, 1);
+    lua_setfield(L, meta, field);
 }
 
 void createInstanceMeta(lua_State* L, Runtime& rt, ClassData& d) {
@@ -209,25 +220,8 @@ void createInstanceMeta(lua_State* L, Runtime& rt, ClassData& d) {
     lua_newtable(L); // setters
     const int methods = meta + 1, getters = meta + 2, setters = meta + 3;
 
-    pushFactory(L, rt, InstanceIndex);
-    lua_pushvalue(L, methods);
-    lua_pushvalue(L, getters);
-    lua_pushlightuserdata(L, &d);
-    lua_pushvalue(L, methods);
-    lua_pushvalue(L, getters);
-    lua_pushlightuserdata(L, &rt);
-    lua_pushcclosure(L, instanceMiss, 4);
-    lua_call(L, 3, 1);
-    lua_setfield(L, meta, "__index");
-
-    pushFactory(L, rt, InstanceNewIndex);
-    lua_pushvalue(L, setters);
-    lua_pushlightuserdata(L, &d);
-    lua_pushvalue(L, setters);
-    lua_pushlightuserdata(L, &rt);
-    lua_pushcclosure(L, instanceNewMiss, 3);
-    lua_call(L, 2, 1);
-    lua_setfield(L, meta, "__newindex");
+    setLookup(L, rt, d, meta, "__index", InstanceIndex, instanceMiss, {methods, getters});
+    setLookup(L, rt, d, meta, "__newindex", InstanceNewIndex, instanceNewMiss, {setters});
 
     lua_pushcfunction(L, proxyGc);
     lua_setfield(L, meta, "__gc");
@@ -274,23 +268,8 @@ void createClassTable(lua_State* L, Runtime& rt, ClassData& d) {
         lua_newtable(L); // static getters
         lua_newtable(L); // static setters
         const int getters = meta + 1, setters = meta + 2;
-        pushFactory(L, rt, StaticIndex);
-        lua_pushvalue(L, getters);
-        lua_pushlightuserdata(L, &d);
-        lua_pushvalue(L, getters);
-        lua_pushlightuserdata(L, &rt);
-        lua_pushcclosure(L, staticMiss, 3);
-        lua_call(L, 2, 1);
-        lua_setfield(L, meta, "__index");
-
-        pushFactory(L, rt, StaticNewIndex);
-        lua_pushvalue(L, setters);
-        lua_pushlightuserdata(L, &d);
-        lua_pushvalue(L, setters);
-        lua_pushlightuserdata(L, &rt);
-        lua_pushcclosure(L, staticNewMiss, 3);
-        lua_call(L, 2, 1);
-        lua_setfield(L, meta, "__newindex");
+        setLookup(L, rt, d, meta, "__index", StaticIndex, staticMiss, {getters});
+        setLookup(L, rt, d, meta, "__newindex", StaticNewIndex, staticNewMiss, {setters});
 
         if (const core::MethodGroup* ctors = info.constructors()) {
             pushConstructorCall(L, rt, *ctors);

@@ -210,4 +210,17 @@ core::Value LuaState::read(int index) {
     return readValue(L_, *rt_, index);
 }
 
+core::Value LuaState::global(const std::string& name) {
+    requireOpen();
+    lua_getglobal(L_, name.c_str());
+    core::Value value = readValue(L_, *rt_, -1);
+    lua_pop(L_, 1); // a table or function value holds its own reference
+    return value;
+}
+
+void LuaState::setGlobalFunction(const std::string& name, int (*fn)(lua_State*)) {
+    requireOpen();
+    lua_register(L_, name.c_str(), fn);
+}
+
 } // namespace hearth::bridge

@@ -81,6 +81,10 @@ public:
 
     void push(const core::Value& value);
     core::Value read(int index);
+    // The global `name` (through the globals' metamethods, if any), as a value.
+    core::Value global(const std::string& name);
+    // Sets the global `name` to the C function `fn` (a binding written with guarded(), ProtectedCall.h).
+    void setGlobalFunction(const std::string& name, int (*fn)(lua_State*));
 
     Runtime& runtime() { return *rt_; }
 

@@ -1,5 +1,7 @@
 #include "bridge/NativeModules.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "bridge/PbModule.h"
@@ -51,6 +53,16 @@ void openGlobal(lua_State* L, lua_CFunction opener, const char* name, const char
     lua_pop(L, 1);
 }
 
+int quickExit(lua_State* L) {
+    int status = EXIT_SUCCESS;
+    if (lua_isboolean(L, 1))
+        status = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
+    else if (lua_isnumber(L, 1))
+        status = static_cast<int>(lua_tointeger(L, 1));
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 int openerPb(lua_State* L) { return luaopen_pb(L); }
 int openerStruct(lua_State* L) { return luaopen_struct(L); }
 
@@ -91,6 +103,14 @@ void openAll(lua_State* L) {
     openSocketCore(L);
     openCJson(L);
     openSocketPreloads(L);
+}
+
+void openQuickExit(lua_State* L) {
+    StackGuard guard(L, "openQuickExit");
+    lua_getfield(L, LUA_GLOBALSINDEX, "os");
+    lua_pushcfunction(L, &quickExit);
+    lua_setfield(L, -2, "exit");
+    lua_pop(L, 1);
 }
 
 } // namespace hearth::bridge

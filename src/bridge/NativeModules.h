@@ -19,4 +19,8 @@ void openCJson(lua_State* L);
 void openSocketPreloads(lua_State* L);
 void openAll(lua_State* L);
 
+// Replaces os.exit for the host's process: the status as Lua gives it (true 0, false 1, a number itself, none
+// 0); what was written is flushed and the process ends at once, without running static destructors.
+void openQuickExit(lua_State* L);
+
 } // namespace hearth::bridge

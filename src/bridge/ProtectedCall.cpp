@@ -60,8 +60,12 @@ std::string takeFailure(lua_State* L, int status, int top) {
 
 void pushTraceback(lua_State* L, const Runtime& rt) { lua_rawgeti(L, LUA_REGISTRYINDEX, rt.traceback); }
 
+int tryUnderHandler(lua_State* L, int handler, int nargs, int nresults) {
+    return lua_pcall(L, nargs, nresults, handler);
+}
+
 int callUnderHandler(lua_State* L, int handler, int nargs, int nresults) {
-    if (const int status = lua_pcall(L, nargs, nresults, handler); status != 0)
+    if (const int status = tryUnderHandler(L, handler, nargs, nresults); status != 0)
         throw core::Error(takeFailure(L, status, handler - 1));
     return lua_gettop(L) - handler;
 }

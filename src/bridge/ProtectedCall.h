@@ -22,6 +22,9 @@ int tracebackHandler(lua_State* L);
 // LUA_MULTRET) are left above the handler and their number is returned. A Lua error cuts the stack back to
 // below the handler and throws core::Error with the Lua message and the traceback.
 int callUnderHandler(lua_State* L, int handler, int nargs, int nresults);
+// The same call for callers whose contract hands a failure on as a status (the beats): returns lua_pcall's
+// status; on a Lua error the handler stays and the message (with its traceback) sits above it.
+int tryUnderHandler(lua_State* L, int handler, int nargs, int nresults);
 void pushTraceback(lua_State* L, const Runtime& rt);
 
 // The same for a function already on the stack below its `nargs` arguments: on success the function and

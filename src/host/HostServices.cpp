@@ -1,8 +1,18 @@
 #include "host/HostServices.h"
 
 #include "core/Log.h"
+#include "host/LuaManager.h"
 
 namespace hearth::host {
+
+HostServices::ScriptCall HostServices::callFunction = [](const std::string& name, const core::Values& args)
+    -> std::optional<core::Values> {
+    LuaManager* m = LuaManager::Instance();
+    if (!m || !m->lua) return std::nullopt;
+    return m->CallFunction(name, args);
+};
+
+std::optional<core::Values> HostServices::CallMain(const core::Values& args) { return callFunction("MainCall", args); }
 
 void HostServices::Log(const std::string& message) {
     if (log)
@@ -10,10 +20,6 @@ void HostServices::Log(const std::string& message) {
     else
         core::Log::info(message);
 }
-
-} // namespace hearth::host
-
-namespace hearth::host {
 
 void HostServices::LogError(const std::string& message) {
     if (logError)

@@ -1,7 +1,8 @@
 #pragma once
 // The seams between the script host and the services above it (res/, net/, ui/, platform/), which the host
-// must call but may not include: the layers above install their functions at start-up, and the host installs
-// its own for them. Every entry has a safe default, so each layer can be tested alone.
+// must call but may not include: the app installs their functions at start-up (res::installSeams and
+// app/Wiring), and the host offers its own to them (callFunction). Every entry has a safe default, so each
+// layer can be tested alone.
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,13 +12,13 @@
 namespace hearth::host {
 
 struct HostServices {
-    // `LuaManager.Call`: calls the script dispatcher "MainCall" with the values; none before boot.
-    static inline std::function<std::optional<core::Values>(const core::Values&)> callMain =
-        [](const core::Values&) -> std::optional<core::Values> { return std::nullopt; };
-    // `LuaManager.CallFunction` on the booted manager: a global or dotted script function; none when missing
-    // or before boot.
-    static inline std::function<std::optional<core::Values>(const std::string&, const core::Values&)> callFunction =
-        [](const std::string&, const core::Values&) -> std::optional<core::Values> { return std::nullopt; };
+    // The one way services call scripts: `LuaManager.CallFunction` on the booted manager, a global or dotted
+    // script function with the values as separate arguments; every result, or none when the function is
+    // missing, returned nothing, or the host has not booted. Tests put a fake script side here.
+    using ScriptCall = std::function<std::optional<core::Values>(const std::string&, const core::Values&)>;
+    static ScriptCall callFunction;
+    // `LuaManager.Call`: the script dispatcher "MainCall" through callFunction.
+    static std::optional<core::Values> CallMain(const core::Values& args);
 
     // The utility service's start (paths, log path, device id), run by boot before any script runs.
     static inline std::function<void()> initUtility = [] {};

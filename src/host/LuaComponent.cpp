@@ -74,7 +74,7 @@ core::TableRef LuaComponent::Init() {
     if (!moduleName) moduleName = "Component";
     std::string module = *moduleName;
     if (module.empty() || module == "DEFAULT") module = GetDefaultName();
-    std::optional<core::Values> made = HostServices::callMain(
+    std::optional<core::Values> made = HostServices::CallMain(
         {core::Value("Component"), core::Value("New"), core::Value(module), core::Value(shared_from_this())});
     if (!made) {
         engine::LifeCycle::Destroy(this);
@@ -93,7 +93,7 @@ std::optional<core::Values> LuaComponent::classCall(const std::string& funcName,
     args.emplace_back(inst);
     args.emplace_back(funcName);
     args.insert(args.end(), values.begin(), values.end());
-    return HostServices::callMain(args);
+    return HostServices::CallMain(args);
 }
 
 void LuaComponent::Call(const std::string& funcName) { classCall(funcName, {}); }
@@ -119,7 +119,7 @@ engine::Component* LuaComponent::SubGet(engine::Component* place, const std::str
     if (engine::Component* found = go.GetComponent(typeName)) return found;
     const core::ClassInfo* type = core::TypeRegistry::instance().find(typeName);
     if (!type) {
-        std::optional<core::Values> answer = HostServices::callMain({core::Value("ClassType"), core::Value(typeName)});
+        std::optional<core::Values> answer = HostServices::CallMain({core::Value("ClassType"), core::Value(typeName)});
         if (!answer) throw core::Error("SubGet: \"ClassType\" gave no answer for the type " + typeName);
         if (!answer->empty()) type = typeFromAnswer(answer->front());
     }
@@ -212,7 +212,7 @@ std::optional<core::Values> LuaExtend::CallLua(engine::Component* component, con
     }
     core::Values call{core::Value("ClassCall"), core::Value(lc->inst), core::Value(funcName)};
     call.insert(call.end(), args.begin(), args.end());
-    return HostServices::callMain(call);
+    return HostServices::CallMain(call);
 }
 
 namespace {

@@ -1,7 +1,5 @@
 #include "host/LuaCoroutine.h"
 
-#include <lua.hpp>
-
 #include "bridge/LuaState.h"
 #include "bridge/LuaValues.h"
 #include "bridge/ProtectedCall.h"
@@ -72,8 +70,9 @@ int start(lua_State* L, engine::Wait wait, int callbackIndex) {
 
 int nativeWaitForSeconds(lua_State* L) {
     return bridge::guarded(L, [L] {
-        if (lua_type(L, 1) != LUA_TNUMBER) throw core::Error("WaitForSeconds needs a number of seconds");
-        return start(L, engine::seconds(lua_tonumber(L, 1)), 2);
+        const core::Value seconds = bridge::read(L, 1);
+        if (seconds.kind() != core::ValueKind::Double) throw core::Error("WaitForSeconds needs a number of seconds");
+        return start(L, engine::seconds(seconds.asNumber()), 2);
     });
 }
 
@@ -194,13 +193,12 @@ end
 engine::Behaviour* LuaCoroutine::mb() { return behaviourRef.as<engine::Behaviour>(); }
 
 void LuaCoroutine::Register(bridge::LuaState& state, engine::Behaviour* behaviour) {
-    lua_State* L = state.handle();
-    lua_register(L, "WaitForSeconds", nativeWaitForSeconds);
-    lua_register(L, "WaitForFixedUpdate", nativeWaitForFixedUpdate);
-    lua_register(L, "WaitForEndOfFrame", nativeWaitForEndOfFrame);
-    lua_register(L, "Yield", nativeYield);
-    lua_register(L, "StopCoroutine", nativeStopCoroutine);
-    lua_register(L, "WrapLuaCoroutine", nativeWrapLuaCoroutine);
+    state.setGlobalFunction("WaitForSeconds", nativeWaitForSeconds);
+    state.setGlobalFunction("WaitForFixedUpdate", nativeWaitForFixedUpdate);
+    state.setGlobalFunction("WaitForEndOfFrame", nativeWaitForEndOfFrame);
+    state.setGlobalFunction("Yield", nativeYield);
+    state.setGlobalFunction("StopCoroutine", nativeStopCoroutine);
+    state.setGlobalFunction("WrapLuaCoroutine", nativeWrapLuaCoroutine);
     state.doString(strCo, "=LuaCoroutine");
     behaviourRef = core::ObjectRef(behaviour ? std::static_pointer_cast<core::Object>(behaviour->shared_from_this())
                                              : std::shared_ptr<core::Object>());

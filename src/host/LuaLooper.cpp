@@ -1,10 +1,7 @@
 #include "host/LuaLooper.h"
 
-#include <lua.hpp>
-
 #include "bridge/Beats.h"
 #include "bridge/LuaState.h"
-#include "bridge/ProtectedCall.h"
 #include "core/ClassBuilder.h"
 #include "core/Error.h"
 #include "engine/LifeCycle.h"
@@ -13,23 +10,12 @@
 namespace hearth::host {
 
 core::TableRef LuaLooper::GetEvent(const std::string& name) {
-    lua_State* L = luaState->handle();
-    lua_getglobal(L, name.c_str());
-    const bool isTable = lua_istable(L, -1);
-    core::Value table = isTable ? luaState->read(-1) : core::Value();
-    lua_pop(L, 1); // the handle holds its own reference
-    if (!isTable) throw core::Error("Lua table " + name + " not exists");
+    core::Value table = luaState->global(name);
+    if (!table.isTable()) throw core::Error("Lua table " + name + " not exists");
     return table.asTable();
 }
 
-namespace {
-// A failed beat leaves its handler and the error value on the stack.
-[[noreturn]] void throwBeatFailure(lua_State* L, int status) {
-    throw core::Error(bridge::takeFailure(L, status, lua_gettop(L) - 2));
-}
-} // namespace
-
-void LuaLooper::ThrowException() { throwBeatFailure(luaState->handle(), LUA_ERRRUN); }
+void LuaLooper::ThrowException() { bridge::throwBeatError(luaState->handle()); }
 
 void LuaLooper::Destroy() {
     UpdateEvent.reset();
@@ -52,24 +38,25 @@ void LuaLooper::Start() {
 void LuaLooper::Update() {
     if (!luaState || !UpdateEvent) return;
     lua_State* L = luaState->handle();
-    if (const int status = bridge::beatUpdate(L, engine::Time::deltaTime, engine::Time::unscaledDeltaTime)) throwBeatFailure(L, status);
-    lua_pop(L, 1);
+    if (const int status = bridge::beatUpdate(L, engine::Time::deltaTime, engine::Time::unscaledDeltaTime))
+        bridge::throwBeatError(L, status);
+    bridge::endBeat(L);
     luaState->collectReleased();
 }
 
 void LuaLooper::LateUpdate() {
     if (!luaState || !LateUpdateEvent) return;
     lua_State* L = luaState->handle();
-    if (const int status = bridge::beatLateUpdate(L)) throwBeatFailure(L, status);
+    if (const int status = bridge::beatLateUpdate(L)) bridge::throwBeatError(L, status);
     luaState->collectReleased();
-    lua_pop(L, 1);
+    bridge::endBeat(L);
 }
 
 void LuaLooper::FixedUpdate() {
     if (!luaState || !FixedUpdateEvent) return;
     lua_State* L = luaState->handle();
-    if (const int status = bridge::beatFixedUpdate(L, engine::Time::fixedDeltaTime)) throwBeatFailure(L, status);
-    lua_pop(L, 1);
+    if (const int status = bridge::beatFixedUpdate(L, engine::Time::fixedDeltaTime)) bridge::throwBeatError(L, status);
+    bridge::endBeat(L);
 }
 
 void LuaLooper::OnDestroy() {

@@ -1,10 +1,7 @@
 #include "host/LuaManager.h"
 
-#include <lua.hpp>
-
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -42,18 +39,6 @@ core::ObjectRef instanceRef;
 // The one Lua state of the process: never closed or rebuilt, whatever happens to the manager's object, and
 // never destroyed at exit either (it would outlive the class data its proxies point into).
 bridge::LuaState* processState = nullptr;
-
-// os.exit for scripts: the status as Lua gives it (true 0, false 1, a number itself, none 0), after flushing
-// what was written; the process ends at once, as main() ends it (see there).
-int quickExit(lua_State* L) {
-    int status = EXIT_SUCCESS;
-    if (lua_isboolean(L, 1))
-        status = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
-    else if (lua_isnumber(L, 1))
-        status = static_cast<int>(lua_tointeger(L, 1));
-    std::fflush(nullptr);
-    std::_Exit(status);
-}
 
 // Runs one of the boot scripts; when it cannot be read, the error says what the loader knows of why (the
 // script bundle that failed to load, or the entry that failed to read).
@@ -111,19 +96,10 @@ void LuaManager::StartLua() {
     loader->setPublicKey(engine::Settings::getString("bundle_public_key", ""));
     lua = &State();
     lua->setFileReader([](const std::string& name) { return loader->ReadFile(name); });
-    HostServices::callMain = [](const core::Values& args) { return Call(args); };
-    HostServices::callFunction = [](const std::string& name, const core::Values& args) -> std::optional<core::Values> {
-        LuaManager* m = Instance();
-        if (!m || !m->lua) return std::nullopt;
-        return m->CallFunction(name, args);
-    };
 
     OpenLibs();
-    lua_State* L = lua->handle();
-    lua_getglobal(L, "os");
-    lua_pushcfunction(L, &quickExit);
-    lua_setfield(L, -2, "exit");
-    lua_settop(L, 0);
+    // os.exit ends the process at once, as main() ends it (see there).
+    bridge::openQuickExit(lua->handle());
 
     // The binding pass: every class bound at boot becomes a global (engine classes under "Engine").
     const auto started = std::chrono::steady_clock::now();
@@ -159,14 +135,7 @@ void LuaManager::OpenCJson() { bridge::openCJson(lua->handle()); }
 
 void LuaManager::OpenLuaSocket() {
     LuaConst::openLuaSocket = true;
-    lua_State* L = lua->handle();
-    lua_getglobal(L, "package");
-    lua_getfield(L, -1, "preload");
-    lua_pushcfunction(L, &LuaManager::LuaOpen_Socket_Core);
-    lua_setfield(L, -2, "socket.core");
-    lua_pushcfunction(L, &LuaManager::LuaOpen_Mime_Core);
-    lua_setfield(L, -2, "mime.core");
-    lua_pop(L, 2);
+    bridge::openSocketPreloads(lua->handle());
 }
 
 void LuaManager::OpenRemoteDebugger(const std::string& ip) {
@@ -176,17 +145,7 @@ void LuaManager::OpenRemoteDebugger(const std::string& ip) {
         return;
     }
     if (!LuaConst::openLuaSocket) OpenLuaSocket();
-    lua_State* L = lua->handle();
-    if (!LuaConst::debuggerDir.empty()) {
-        lua_getglobal(L, "package");
-        lua_getfield(L, -1, "path");
-        std::string path = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        path += ";" + LuaConst::debuggerDir + "/?.lua";
-        lua_pushstring(L, path.c_str());
-        lua_setfield(L, -2, "path");
-        lua_pop(L, 1);
-    }
+    if (!LuaConst::debuggerDir.empty()) bridge::appendPackagePath(lua->handle(), ";" + LuaConst::debuggerDir + "/?.lua");
     // The debugger's client scripts read this global.
     lua->doString("DebugServerIp = '" + ip + "'", "=debugger");
 }
@@ -216,7 +175,7 @@ void LuaManager::DoFile(const std::string& filename) { booted().lua->doFile(file
 core::CallableRef LuaManager::GetFunction(const std::string& func) { return booted().lua->getFunction(func); }
 
 void LuaManager::LuaGC() {
-    if (lua) lua_gc(lua->handle(), LUA_GCCOLLECT, 0);
+    if (lua) lua->collectGarbage();
 }
 
 bool LuaManager::IsCurrentSelectedInputField() { return HostServices::selectedObjectIsInputField(); }

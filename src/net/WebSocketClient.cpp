@@ -15,7 +15,7 @@ namespace hearth::net {
 namespace {
 
 bool ask(const char* question, std::int32_t command) {
-    const std::optional<core::Values> answer = host::HostServices::callMain({core::Value(question), core::Value(command)});
+    const std::optional<core::Values> answer = host::HostServices::CallMain({core::Value(question), core::Value(command)});
     if (!answer || answer->empty()) return true; // no script host, no MainCall, or no values: yes
     const core::Value& first = answer->front();
     if (!first.isBool())

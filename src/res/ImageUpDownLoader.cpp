@@ -11,7 +11,7 @@
 #include "engine/Bundle.h"
 #include "engine/RawImage.h"
 #include "engine/Texture.h"
-#include "host/LuaManager.h"
+#include "host/HostServices.h"
 #include "res/HttpTransport.h"
 #include "res/ImageUpDownLoaderAnswer.h"
 #include "res/ImageUpDownLoaderFiles.h"
@@ -331,11 +331,7 @@ engine::Routine ImageUpDownLoader::UploadImageCo(std::string cachePath, std::str
     Util::Log("Upload Image result" + shown);
     const std::optional<std::string> name = ImageUpDownLoaderAnswer::imageName(r.body);
     if (!name) co_return; // any other answer tells the scripts nothing
-    if (announceUpload) {
-        announceUpload(*name);
-    } else if (host::LuaManager* manager = host::LuaManager::Instance()) {
-        manager->CallFunction("UploadImageSuccess", {core::Value(*name)});
-    }
+    host::HostServices::callFunction("UploadImageSuccess", {core::Value(*name)});
 }
 
 } // namespace hearth::res

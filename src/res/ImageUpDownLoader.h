@@ -18,7 +18,6 @@
 // Pictures come through the HTTP transport's picture fetch (its size cap, and its refusal of headers that
 // declare more than 8192 pixels on a side); cached files are held to the same two limits before they are
 // decoded. Main thread only, except the file pass of DeleteAllFiles, which works on a copy of the caches' keys.
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,10 +51,6 @@ public:
     // The newest component created, or null (none yet, or it was destroyed).
     static ImageUpDownLoader* instance();
     static void setInstance(ImageUpDownLoader* loader);
-
-    // Who hears of a stored avatar's name. Unset: the script function "UploadImageSuccess", called through the
-    // script host (nothing when the host has not booted). Tools and tests may hear it themselves.
-    static inline std::function<void(const std::string&)> announceUpload;
 
     // ---- instance fields ----
 

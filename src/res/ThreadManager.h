@@ -5,7 +5,8 @@
 //
 // The routines are written against a small interface, Routine: step() runs once inside the call that starts
 // the routine and then once at the end of every frame until it returns true. The app installs the starter
-// that turns one into an engine routine on the script host's component:
+// that turns one into an engine routine on the script host's component (startOnScriptHost; tests install
+// their own):
 //
 //     ThreadManager::startRoutine = [](std::shared_ptr<ThreadManager::Routine> r) -> core::Value {
 //         return host.StartRoutine([](auto r) -> engine::Routine {
@@ -38,8 +39,11 @@ public:
     };
     // Starts `routine` on the script host's component and returns the engine's handle of it.
     using RoutineStarter = std::function<core::Value(std::shared_ptr<Routine>)>;
-    // Installed by the app once the script host has booted; until then both routines raise an error.
+    // Installed by the app at start-up (res::installSeams); unset, both routines raise an error.
     static inline RoutineStarter startRoutine;
+    // The app's starter: an engine routine on the booted script host's component, resumed at the end of every
+    // frame; raises when the host has not booted.
+    static core::Value startOnScriptHost(std::shared_ptr<Routine> routine);
 
     // The one instance, made when the class is initialised; it makes the routines.
     static ThreadManager inst;

@@ -1,6 +1,5 @@
 // ThreadManager's routines run on the script host's component, as engine routines resumed at the end of
-// every frame.
-#include "core/ClassBuilder.h"
+// every frame. The app installs this starter (res::installSeams).
 #include "core/Error.h"
 #include "engine/Routine.h"
 #include "host/LuaManager.h"
@@ -14,16 +13,12 @@ engine::Routine watch(std::shared_ptr<ThreadManager::Routine> routine) {
     while (!routine->step()) co_await engine::endOfFrame();
 }
 
-core::Value startOnHost(std::shared_ptr<ThreadManager::Routine> routine) {
+} // namespace
+
+core::Value ThreadManager::startOnScriptHost(std::shared_ptr<Routine> routine) {
     host::LuaManager* manager = host::LuaManager::Instance();
     if (!manager) throw core::Error("ThreadManager: the script host has not booted");
     return core::Value(static_cast<double>(manager->StartRoutine(watch(std::move(routine))).id));
 }
-
-const core::Registration registration([](core::TypeRegistry&) {
-    if (!ThreadManager::startRoutine) ThreadManager::startRoutine = &startOnHost;
-});
-
-} // namespace
 
 } // namespace hearth::res

@@ -7,7 +7,6 @@
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
 #include "host/AppInfo.h"
-#include "host/HostServices.h"
 #include "host/LuaLoader.h"
 #include "host/LuaManager.h"
 #include "res/AndroidChannel.h"
@@ -97,10 +96,6 @@ const core::Registration registration([](core::TypeRegistry& r) {
         .staticMethod("Md5", &Util::Md5)
         .staticMethod("md5", &Util::md5)
         .staticMethod("RandomString", &Util::RandomString);
-    // The script host boots the utility service and logs through it.
-    host::HostServices::initUtility = &Util::Init;
-    host::HostServices::log = &Util::Log;
-    host::HostServices::logError = &Util::LogError;
 });
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "BridgeFixture.h"
 #include "bridge/Beats.h"
+#include "core/Error.h"
 
 using namespace hearth;
 using core::Value;
@@ -90,6 +91,28 @@ TEST_F(Beats, AFailingHandlerIsReportedAndTheNextBeatRuns) {
     ASSERT_NE(bridge::beatUpdate(L, 0.02, 0.02), 0); // still failing, still running the others
     lua_pop(L, 2);
     EXPECT_EQ(log(), "before,after,before,after");
+}
+
+TEST_F(Beats, TheDispatchersHalfRestoresTheStackAndThrowsTheTracedMessage) {
+    run("UpdateBeat:Add(function() if fail then error('handler broke') end note('ran') end)");
+    lua_State* L = lua.handle();
+    const int top = lua_gettop(L);
+    run("fail = true");
+    ASSERT_NE(bridge::beatUpdate(L, 0.02, 0.02), 0);
+    try {
+        bridge::throwBeatError(L);
+        FAIL() << "a failed beat did not throw";
+    } catch (const core::Error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("handler broke"), std::string::npos) << message;
+        EXPECT_NE(message.find("stack traceback:"), std::string::npos) << message;
+    }
+    EXPECT_EQ(lua_gettop(L), top);
+    run("fail = false");
+    ASSERT_EQ(bridge::beatUpdate(L, 0.02, 0.02), 0);
+    bridge::endBeat(L);
+    EXPECT_EQ(lua_gettop(L), top);
+    EXPECT_EQ(log(), "ran");
 }
 
 TEST_F(Beats, LateAndFixedBeatsRunTheirOwnTables) {

@@ -38,17 +38,19 @@ public:
 class LuaComponentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = host::HostServices::callMain;
-        host::HostServices::callMain = [this](const core::Values& args) -> std::optional<core::Values> {
+        saved = host::HostServices::callFunction;
+        host::HostServices::callFunction = [this](const std::string& name,
+                                                  const core::Values& args) -> std::optional<core::Values> {
+            if (name != "MainCall") return std::nullopt;
             calls.push_back(args);
             return core::Values{};
         };
     }
     void TearDown() override {
-        host::HostServices::callMain = saved;
+        host::HostServices::callFunction = saved;
         engine::Engine::instance().reset();
     }
-    std::function<std::optional<core::Values>(const core::Values&)> saved;
+    host::HostServices::ScriptCall saved;
     std::vector<core::Values> calls;
 };
 

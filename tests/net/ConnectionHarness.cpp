@@ -30,13 +30,17 @@ ConnectionHarness::ConnectionHarness(std::set<int> encrypted) {
 
 ConnectionHarness::~ConnectionHarness() {
     core::Log::removeSink(sink_);
-    host::HostServices::callMain = [](const core::Values&) -> std::optional<core::Values> { return std::nullopt; };
+    host::HostServices::callFunction = scriptCall_;
     host::MessageCenter::resetForTests();
     Transport::configure(TransportConfig{});
 }
 
 void ConnectionHarness::answer(std::function<std::optional<core::Values>(const core::Values&)> mainCall) {
-    host::HostServices::callMain = std::move(mainCall);
+    host::HostServices::callFunction = [mainCall = std::move(mainCall)](const std::string& name,
+                                                                       const core::Values& args) -> std::optional<core::Values> {
+        if (name != "MainCall") return std::nullopt;
+        return mainCall(args);
+    };
 }
 
 void ConnectionHarness::configure(const TransportConfig& config) { Transport::configure(config); }

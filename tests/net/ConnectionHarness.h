@@ -13,6 +13,7 @@
 
 #include "core/Log.h"
 #include "core/Value.h"
+#include "host/HostServices.h"
 #include "net/TransportConfig.h"
 #include "net/WebSocketClient.h"
 
@@ -49,6 +50,7 @@ public:
 
 private:
     int sink_ = -1;
+    host::HostServices::ScriptCall scriptCall_ = host::HostServices::callFunction; // put back at the end
     std::size_t cursor_ = 0;
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;

@@ -19,6 +19,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Texture.h"
 #include "engine/WidgetValues.h"
+#include "host/HostServices.h"
 #include "host/MessageCenter.h"
 #include "res/CurlTransport.h"
 #include "res/HttpTransport.h"
@@ -53,14 +54,14 @@ protected:
         engine::Application::setDataDirectory(data.path().string());
         ImageUpDownLoader::upload_url.clear();
         ImageUpDownLoader::download_url.clear();
-        ImageUpDownLoader::announceUpload = nullptr;
+        scriptCall = host::HostServices::callFunction;
         res::Util::userId.clear();
         loader = engine::SceneObject::New("Images")->AddComponent<ImageUpDownLoader>();
         raw = newWidget("Picture");
     }
 
     void TearDown() override {
-        ImageUpDownLoader::announceUpload = nullptr;
+        host::HostServices::callFunction = scriptCall;
         engine::Engine::instance().reset();
         res::HttpTransport::install(nullptr);
         engine::Application::setDataDirectory("");
@@ -108,6 +109,7 @@ protected:
     LogRecorder log;
     ImageUpDownLoader* loader = nullptr;
     engine::RawImage* raw = nullptr;
+    host::HostServices::ScriptCall scriptCall; // the script side before the test, put back after it
 
 private:
     static inline HttpTransportPeer* peer_ = nullptr;

@@ -11,7 +11,10 @@ class UploadTest : public ImageCacheTest {
 protected:
     void SetUp() override {
         ImageCacheTest::SetUp();
-        ImageUpDownLoader::announceUpload = [this](const std::string& name) { announced.push_back(name); };
+        host::HostServices::callFunction = [this](const std::string& name, const core::Values& args) {
+            if (name == "UploadImageSuccess" && args.size() == 1) announced.push_back(args[0].asText());
+            return std::optional<core::Values>();
+        };
         res::Util::userId = "u42";
         auto picture = marker(12, 10);
         picture->setPixel(3, 3, core::Color{0, 1, 0, 1});
