@@ -2,6 +2,8 @@
 
 #include <openssl/ssl.h>
 
+#include <boost/asio/post.hpp>
+
 #include <chrono>
 #include <exception>
 
@@ -38,32 +40,61 @@ BeastLoop::~BeastLoop() {
     if (thread_.joinable()) thread_.join();
 }
 
-void BeastLoop::post(std::function<void()> event) {
+void BeastLoop::post(std::function<void()> event, std::size_t bytes) {
     std::lock_guard lock(mutex_);
-    events_.push_back(std::move(event));
+    events_.push_back({std::move(event), bytes});
+    queuedBytes_ += bytes;
 }
 
 std::size_t BeastLoop::pump() {
-    std::vector<std::function<void()>> batch;
+    std::vector<Event> batch;
     {
         std::lock_guard lock(mutex_);
         batch.swap(events_);
     }
     for (auto& event : batch) {
         try {
-            event();
+            event.run();
         } catch (const std::exception& e) {
             res::Util::LogError(std::string("WebSocket event failed: ") + e.what());
         } catch (...) {
             res::Util::LogError("WebSocket event failed");
         }
+        event.run = nullptr; // the message's memory goes before it stops counting
+        std::lock_guard lock(mutex_);
+        queuedBytes_ -= event.bytes;
     }
+    std::vector<std::function<void()>> resume;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = held_.begin(); it != held_.end();) {
+            if (queuedBytes_ < it->limit) {
+                resume.push_back(std::move(it->resume));
+                it = held_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& r : resume) boost::asio::post(io_, std::move(r));
     return batch.size();
 }
 
 std::size_t BeastLoop::queued() const {
     std::lock_guard lock(mutex_);
     return events_.size();
+}
+
+std::size_t BeastLoop::queuedBytes() const {
+    std::lock_guard lock(mutex_);
+    return queuedBytes_;
+}
+
+bool BeastLoop::holdReads(std::size_t limit, std::function<void()> resume) {
+    std::lock_guard lock(mutex_);
+    if (queuedBytes_ < limit) return false;
+    held_.push_back({limit, std::move(resume)});
+    return true;
 }
 
 std::shared_ptr<boost::asio::ssl::context> BeastLoop::tls(const std::string& caFile, std::string& error) {

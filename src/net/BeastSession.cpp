@@ -201,11 +201,29 @@ private:
         std::string message = beast::buffers_to_string(buffer_.data());
         buffer_.consume(buffer_.size());
         if (buffer_.capacity() > 64 * 1024) buffer_.shrink_to_fit(); // a big message does not pin its memory
+        const std::size_t size = message.size();
         if (ws_.got_binary())
-            postToOwner([m = std::move(message)](BeastWebSocket& o) mutable { o.deliverBinary(std::move(m)); });
+            postToOwner([m = std::move(message)](BeastWebSocket& o) mutable { o.deliverBinary(std::move(m)); }, size);
         else
-            postToOwner([m = std::move(message)](BeastWebSocket& o) mutable { o.deliverText(std::move(m)); });
+            postToOwner([m = std::move(message)](BeastWebSocket& o) mutable { o.deliverText(std::move(m)); }, size);
+        // The game is behind: the next read waits until the pump has taken the queue under the bound. The
+        // peer's further messages wait in the socket buffers, then in its own, and its sends slow down.
+        auto resume = [weak = this->weak_from_this()] {
+            if (auto self = weak.lock()) self->resumeReading();
+        };
+        if (loop_.holdReads(config_.maxQueuedBytes, std::move(resume))) {
+            held_ = true;
+            return;
+        }
         read();
+    }
+
+    void resumeReading() {
+        if (finished_ || !held_) return;
+        held_ = false;
+        lastReceived_ = Clock::now(); // the silence while held was this side's
+        // A close begun meanwhile reads the rest itself.
+        if (!closeRequested_) read();
     }
 
     void schedulePing() {
@@ -217,8 +235,10 @@ private:
 
     void onPingTimer() {
         if (finished_) return;
+        // While reads are held nothing can arrive: the idle watch starts again when they resume. Pings still
+        // go out, so the peer sees this side alive.
         const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastReceived_);
-        if (silent >= config_.idleTimeout)
+        if (!held_ && silent >= config_.idleTimeout)
             return finishError({"nothing received from " + url_.host + " for " + std::to_string(silent.count()) +
                                 " ms: connection given up"});
         if (!closeRequested_) enqueue({Outgoing::Ping, {}});
@@ -294,11 +314,13 @@ private:
         if constexpr (std::is_invocable_v<Deliver, BeastWebSocket&>) postToOwner(std::move(deliver));
     }
 
-    template <class F> void postToOwner(F f) {
+    template <class F> void postToOwner(F f, std::size_t bytes = 0) {
         if (owner_.expired()) return;
-        loop_.post([owner = owner_, f = std::move(f)]() mutable {
-            if (auto o = owner.lock()) f(*o);
-        });
+        loop_.post(
+            [owner = owner_, f = std::move(f)]() mutable {
+                if (auto o = owner.lock()) f(*o);
+            },
+            bytes);
     }
 
     BeastLoop& loop_;
@@ -313,6 +335,7 @@ private:
     std::deque<Outgoing> queue_;
     Clock::time_point lastReceived_ = Clock::now();
     bool opened_ = false, writing_ = false, closeRequested_ = false, finished_ = false;
+    bool held_ = false; // reads wait for the main thread to take the queue under the bound
 
 public:
     std::shared_ptr<void> keep; // what the stream refers to (the TLS context)

@@ -18,4 +18,6 @@ std::size_t BeastTransport::pump() { return loop_->pump(); }
 
 std::size_t BeastTransport::liveConnections() const { return loop_->live.load(); }
 
+std::size_t BeastTransport::queuedBytes() const { return loop_->queuedBytes(); }
+
 } // namespace hearth::net

@@ -17,6 +17,8 @@ public:
     std::shared_ptr<WebSocket> create(const std::string& url) override;
     std::size_t pump() override;
     std::size_t liveConnections() const override;
+    // Received message bytes waiting for the pump (held under the ws_max_queued_bytes bound).
+    std::size_t queuedBytes() const;
 
 private:
     std::shared_ptr<BeastLoop> loop_;

@@ -65,6 +65,7 @@ void Transport::configureFromSettings() {
         return v;
     };
     c.maxMessageBytes = static_cast<std::size_t>(positive("ws_max_message_bytes", static_cast<std::int64_t>(c.maxMessageBytes)));
+    c.maxQueuedBytes = static_cast<std::size_t>(positive("ws_max_queued_bytes", static_cast<std::int64_t>(c.maxQueuedBytes)));
     c.pingInterval = std::chrono::milliseconds(positive("ws_ping_interval_ms", c.pingInterval.count()));
     c.idleTimeout = std::chrono::milliseconds(positive("ws_idle_timeout_ms", c.idleTimeout.count()));
     c.handshakeTimeout = std::chrono::milliseconds(positive("ws_handshake_timeout_ms", c.handshakeTimeout.count()));

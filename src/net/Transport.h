@@ -34,8 +34,8 @@ public:
     static std::size_t pumpAll();
     static void configure(const TransportConfig& config);
     static TransportConfig config();
-    // Copies the build settings in: ws_ca_file, ws_max_message_bytes, ws_ping_interval_ms,
-    // ws_idle_timeout_ms, ws_handshake_timeout_ms (absent keys keep the defaults). Throws core::Error naming
+    // Copies the build settings in: ws_ca_file, ws_max_message_bytes, ws_max_queued_bytes,
+    // ws_ping_interval_ms, ws_idle_timeout_ms, ws_handshake_timeout_ms (absent keys keep the defaults). Throws core::Error naming
     // a key whose value is not a positive whole number.
     static void configureFromSettings();
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The settings of the WebSocket transport, copied in by the application from the build settings at start
-// (ws_ca_file, ws_max_message_bytes, ws_ping_interval_ms, ws_idle_timeout_ms, ws_handshake_timeout_ms).
+// (ws_ca_file, ws_max_message_bytes, ws_max_queued_bytes, ws_ping_interval_ms, ws_idle_timeout_ms,
+// ws_handshake_timeout_ms).
 // Connections take the settings in force when they open.
 #include <chrono>
 #include <cstddef>
@@ -13,6 +14,11 @@ struct TransportConfig {
     std::string caFile;
     // The largest incoming message (after inflating); a bigger one ends the connection with an error.
     std::size_t maxMessageBytes = 4u << 20;
+    // Received message bytes waiting for the main thread's pump, all connections together. A connection
+    // whose message reaches it stops reading until the pump has taken the queue under it again (so the queue
+    // holds at most this plus one message per connection); nothing is dropped and the order stays. While a
+    // connection is held the idle watch pauses; pings still go out.
+    std::size_t maxQueuedBytes = 64u << 20;
     // A ping this often while open.
     std::chrono::milliseconds pingInterval{1000};
     // Given up with an error when nothing (frame, pong, ping) has arrived for this long.

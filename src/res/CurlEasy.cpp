@@ -1,5 +1,6 @@
 #include "res/CurlEasy.h"
 
+#include <cctype>
 #include <mutex>
 
 #include "core/Error.h"
@@ -147,9 +148,23 @@ HttpState CurlEasy::stateFor(CURLcode code) const {
     }
 }
 
-bool CurlEasy::isPolicyRefusal(CURLcode code, bool capExceeded) {
-    return code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_TOO_MANY_REDIRECTS || code == CURLE_FILESIZE_EXCEEDED ||
-           code == CURLE_PEER_FAILED_VERIFICATION || (code == CURLE_WRITE_ERROR && capExceeded);
+bool CurlEasy::isPolicyRefusal(CURLcode code) const {
+    return (code == CURLE_UNSUPPORTED_PROTOCOL && schemeRefused()) || code == CURLE_TOO_MANY_REDIRECTS ||
+           code == CURLE_FILESIZE_EXCEEDED || code == CURLE_PEER_FAILED_VERIFICATION ||
+           (code == CURLE_WRITE_ERROR && capExceeded_);
+}
+
+bool CurlEasy::schemeRefused() const {
+    // libcurl gives the same code to an answer that is not HTTP at all (a bare line, an HTTP/0.9-style
+    // reply); the address it was at tells the two apart: a refused redirect leaves the refused one there.
+    const char* url = nullptr;
+    if (curl_easy_getinfo(curl_, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url) return true;
+    std::string_view u(url);
+    const std::size_t colon = u.find(':');
+    if (colon == std::string_view::npos) return true;
+    std::string scheme(u.substr(0, colon));
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme != "http" && scheme != "https";
 }
 
 std::string CurlEasy::errorFor(CURLcode code) const {
@@ -157,6 +172,8 @@ std::string CurlEasy::errorFor(CURLcode code) const {
     if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && capExceeded_))
         return "the answer is larger than the cap of " + std::to_string(cap_) + " bytes";
     std::string detail = errorBuffer_[0] ? std::string(trim(errorBuffer_)) : std::string(curl_easy_strerror(code));
+    if (code == CURLE_UNSUPPORTED_PROTOCOL && !schemeRefused())
+        return "the server's answer is malformed, not HTTP (" + detail + ")";
     if (code == CURLE_UNSUPPORTED_PROTOCOL) return "only http and https addresses are allowed (" + detail + ")";
     return detail;
 }

@@ -49,8 +49,9 @@ public:
     // The state a transfer that ended with `code` is in, and a text saying what went wrong (empty for CURLE_OK).
     HttpState stateFor(CURLcode code) const;
     std::string errorFor(CURLcode code) const;
-    // Whether `code` comes from the transport's rules (scheme, redirects, cap) rather than from the network.
-    static bool isPolicyRefusal(CURLcode code, bool capExceeded);
+    // Whether `code` comes from the transport's rules (scheme, redirects, cap) rather than from the network
+    // or the peer.
+    bool isPolicyRefusal(CURLcode code) const;
 
     // Reads an HTTP/1.x or HTTP/2 status line ("HTTP/1.1 404 Not Found\r\n"): true with the code and the
     // reason phrase (empty when absent) for a status line, false for any other header line.
@@ -63,6 +64,8 @@ private:
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* self);
     static int onConnected(void* self, char*, char*, int, int);
+    // For CURLE_UNSUPPORTED_PROTOCOL: the address's scheme was refused (rather than the answer not being HTTP).
+    bool schemeRefused() const;
 
     CURL* curl_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};

@@ -169,7 +169,7 @@ void CurlTransport::collectFinished() {
             r.error = easy.errorFor(code);
             // Refusals by the transport's own rules say why in the engine log; plain network failures are
             // the caller's to report.
-            if (CurlEasy::isPolicyRefusal(code, easy.capExceeded()))
+            if (easy.isPolicyRefusal(code))
                 core::Log::warning("HTTP request to " + redactUrl(t->request.url) + " refused: " + r.error);
         }
         end(std::move(t), std::move(r));

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -63,6 +64,12 @@ std::string systemError(const std::string& what, const std::string& file, int er
     return what + " " + file + ": " + std::strerror(error);
 }
 
+std::string formatRate(double rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", rate);
+    return text;
+}
+
 int percentageOf(std::int64_t received, std::int64_t total) {
     if (total <= 0) return 0;
     const __int128 p = static_cast<__int128>(received) * 100 / total;
@@ -74,6 +81,8 @@ struct ProgressContext {
     const std::atomic<bool>* cancelled = nullptr;
     const DownloadClient::ProgressHandler* handler = nullptr;
     std::chrono::milliseconds stallTimeout{0};
+    double minRate = 0;                 // bytes a second, averaged over each window
+    std::chrono::milliseconds rateWindow{0};
     std::int64_t lastReceived = -2;
     std::int64_t lastTotal = -2;
     // libcurl calls the progress function about once a second even when nothing arrives, which is what
@@ -81,6 +90,29 @@ struct ProgressContext {
     std::chrono::steady_clock::time_point lastArrival = std::chrono::steady_clock::now();
     std::int64_t arrived = 0;
     bool stalled = false;
+    // The rate check: every window of the transfer must bring minRate bytes a second on average, so a peer
+    // that trickles (never silent long enough to stall) still ends.
+    std::chrono::steady_clock::time_point windowStart = std::chrono::steady_clock::now();
+    std::int64_t windowStartBytes = 0;
+    bool tooSlow = false;
+    std::int64_t slowBytes = 0;
+    std::chrono::milliseconds slowSpan{0};
+
+    bool tooSlowNow(std::int64_t received) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - windowStart < rateWindow) return false;
+        const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(now - windowStart);
+        const std::int64_t got = received - windowStartBytes;
+        if (static_cast<double>(got) * 1000 < minRate * static_cast<double>(span.count())) {
+            tooSlow = true;
+            slowBytes = got;
+            slowSpan = span;
+            return true;
+        }
+        windowStart = now;
+        windowStartBytes = received;
+        return false;
+    }
 
     bool stalledNow(std::int64_t received) {
         const auto now = std::chrono::steady_clock::now();
@@ -113,7 +145,7 @@ struct ProgressContext {
 
 int onProgress(void* data, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
     auto* ctx = static_cast<ProgressContext*>(data);
-    if (*ctx->cancelled || ctx->stalledNow(received)) return 1;
+    if (*ctx->cancelled || ctx->stalledNow(received) || ctx->tooSlowNow(received)) return 1;
     ctx->report(received, ctx->announced());
     return 0;
 }
@@ -194,6 +226,7 @@ DownloadClient::Outcome DownloadClient::transfer(const std::string& url, const s
         return outcome;
     }
     std::string writeError;
+    bool oversized = false;
     CURLcode code = CURLE_OK;
     try {
         CurlEasy easy(settings_);
@@ -221,7 +254,10 @@ DownloadClient::Outcome DownloadClient::transfer(const std::string& url, const s
             }
             return true;
         });
-        ProgressContext progress{curl, &cancelled_, &onProgressHandler, settings_.downloadStallTimeout};
+        // Bigger files fail, announced or not; what was written of one is removed below.
+        easy.setCap(static_cast<std::size_t>(settings_.downloadMaxBytes));
+        ProgressContext progress{curl, &cancelled_, &onProgressHandler, settings_.downloadStallTimeout,
+                                 settings_.downloadMinRate, settings_.downloadRateWindow};
         // An error status is a failed transfer, not a file holding the error page.
         curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
         curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
@@ -240,6 +276,14 @@ DownloadClient::Outcome DownloadClient::transfer(const std::string& url, const s
         } else if (code == CURLE_ABORTED_BY_CALLBACK && progress.stalled) {
             outcome.error = "the transfer stalled: nothing arrived for " +
                             std::to_string(settings_.downloadStallTimeout.count()) + " ms";
+        } else if (code == CURLE_ABORTED_BY_CALLBACK && progress.tooSlow) {
+            outcome.error = "the transfer is too slow: " + std::to_string(progress.slowBytes) + " bytes arrived in " +
+                            std::to_string(progress.slowSpan.count()) + " ms, under the minimum of " +
+                            formatRate(settings_.downloadMinRate) + " bytes a second";
+        } else if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && easy.capExceeded())) {
+            outcome.error = "the file is larger than the download limit of " + std::to_string(settings_.downloadMaxBytes) +
+                            " bytes";
+            oversized = true;
         } else if (code == CURLE_WRITE_ERROR && !writeError.empty()) {
             outcome.error = writeError;
         } else {
@@ -249,6 +293,8 @@ DownloadClient::Outcome DownloadClient::transfer(const std::string& url, const s
         outcome.error = e.what();
     }
     if (::close(fd) != 0 && !outcome.error && !outcome.cancelled) outcome.error = systemError("cannot write", file, errno);
+    // Up to the limit of bytes nobody wants: they do not stay on the disk.
+    if (oversized) ::unlink(file.c_str());
     return outcome;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The web client of a background download: fetches one address into one file on a worker thread of its own,
-// with the transport's rules (http and https only, redirects, TLS verification, the connect time-out) and a
-// stall time-out in place of a whole-transfer one, since a large file may take long but must not hang.
+// with the transport's rules (http and https only, redirects, TLS verification, the connect time-out). In
+// place of a whole-transfer time-out, since a large file may take long but must not hang: a stall time-out
+// (nothing arrived for that long), a minimum average rate over each window of the transfer (a peer that
+// trickles), and a size limit (announced or not; the file of a transfer ended by it is removed).
 //
 // Its two handlers run on the worker thread: progress (percentage, bytes received, total announced or -1)
 // whenever the counts change, and once a final report when the transfer completed; completion once, last,

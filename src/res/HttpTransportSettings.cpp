@@ -50,6 +50,12 @@ bool HttpTransportSettings::apply(std::string_view key, std::string_view value) 
         maxHostConnections = static_cast<long>(n);
     } else if (key == "download_stall_timeout") {
         downloadStallTimeout = seconds(key, value);
+    } else if (key == "download_max_bytes") {
+        downloadMaxBytes = static_cast<std::int64_t>(byteCount(key, value));
+    } else if (key == "download_min_rate") {
+        downloadMinRate = positiveNumber(key, value);
+    } else if (key == "download_rate_window") {
+        downloadRateWindow = seconds(key, value);
     } else if (key == "http_ca_file") {
         caFile = std::string(value);
     } else if (key == "http_transport") {

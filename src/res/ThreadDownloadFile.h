@@ -10,7 +10,7 @@
 //
 // Failure texts in `error`: the web client's own message, "Cancelled", "bytesReceived != fileSize",
 // "RenameFile error". A leftover ".data" file of a failed transfer stays until the next download of the same
-// path overwrites it.
+// path overwrites it (the web client removes the one of a file over its size limit).
 #include <atomic>
 #include <cstdint>
 #include <memory>

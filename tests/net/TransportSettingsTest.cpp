@@ -19,6 +19,7 @@ TEST(TransportSettings, TheBuildSettingsReachTheTransport) {
     SettingsScope scope;
     engine::Settings::set("ws_ca_file", "/etc/game/ca.pem");
     engine::Settings::set("ws_max_message_bytes", "65536");
+    engine::Settings::set("ws_max_queued_bytes", "1048576");
     engine::Settings::set("ws_ping_interval_ms", "500");
     engine::Settings::set("ws_idle_timeout_ms", "3000");
     engine::Settings::set("ws_handshake_timeout_ms", "2000");
@@ -26,6 +27,7 @@ TEST(TransportSettings, TheBuildSettingsReachTheTransport) {
     const TransportConfig c = Transport::config();
     EXPECT_EQ(c.caFile, "/etc/game/ca.pem");
     EXPECT_EQ(c.maxMessageBytes, 65536u);
+    EXPECT_EQ(c.maxQueuedBytes, 1048576u);
     EXPECT_EQ(c.pingInterval, std::chrono::milliseconds(500));
     EXPECT_EQ(c.idleTimeout, std::chrono::milliseconds(3000));
     EXPECT_EQ(c.handshakeTimeout, std::chrono::milliseconds(2000));
@@ -36,11 +38,15 @@ TEST(TransportSettings, AbsentKeysKeepTheDefaultsAndBadOnesAreRefused) {
     Transport::configureFromSettings();
     const TransportConfig c = Transport::config();
     EXPECT_EQ(c.maxMessageBytes, 4u << 20);
+    EXPECT_EQ(c.maxQueuedBytes, 64u << 20);
     EXPECT_EQ(c.idleTimeout, std::chrono::seconds(10));
     EXPECT_TRUE(c.caFile.empty());
-    for (const char* bad : {"0", "-5", "1.5", "lots"}) {
-        engine::Settings::set("ws_max_message_bytes", bad);
-        EXPECT_THROW(Transport::configureFromSettings(), core::Error) << bad;
+    for (const char* key : {"ws_max_message_bytes", "ws_max_queued_bytes"}) {
+        for (const char* bad : {"0", "-5", "1.5", "lots"}) {
+            engine::Settings::set(key, bad);
+            EXPECT_THROW(Transport::configureFromSettings(), core::Error) << key << " " << bad;
+        }
+        engine::Settings::clear();
     }
 }
 

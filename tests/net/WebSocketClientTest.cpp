@@ -15,6 +15,9 @@
 #include "net/BeastTransport.h"
 #include "host/MessageCenter.h"
 
+#include <cstring>
+#include <thread>
+
 namespace hearth::net {
 namespace {
 
@@ -22,7 +25,7 @@ using test::ConnectionHarness;
 using test::GamePeer;
 
 constexpr int kHello = 100, kHalf = 101, kEchoSecret = 200, kEcho = 201, kClose = 900, kStall = 901,
-              kMalformed = 902, kHuge = 903, kBadCipher = 904, kDrop = 905;
+              kMalformed = 902, kHuge = 903, kBadCipher = 904, kDrop = 905, kFlood = 907;
 
 class Connection : public ::testing::Test {
 protected:
@@ -129,6 +132,7 @@ TEST_F(Connection, TlsRefusesServersItCannotVerify) {
         {"unknown CA", "server", false, "certificate verify failed"},
         {"self-signed", "selfsigned", true, "certificate verify failed"},
         {"wrong host", "wronghost", true, "mismatch"},
+        {"expired", "expired", true, "certificate has expired"},
     };
     for (const Case& c : cases) {
         TransportConfig config;
@@ -273,6 +277,59 @@ TEST_F(Connection, MessagesOverTheLimitEndTheConnection) {
         local.settle();
         EXPECT_EQ(local.count(Protocal::Disconnect), 0);
     }
+}
+
+TEST_F(Connection, APeerFasterThanTheGameIsHeldBackAndNothingIsLost) {
+    constexpr std::size_t kBound = 8u << 20, kMessage = 1u << 20;
+    constexpr int kCount = 200;
+    TransportConfig config;
+    config.maxQueuedBytes = kBound;
+    config.maxMessageBytes = 2u << 20;
+    config.pingInterval = std::chrono::milliseconds(100);
+    config.idleTimeout = std::chrono::milliseconds(800); // shorter than the game stays behind below
+    harness.configure(config);
+    GamePeer peer({"--no-deflate"}); // plain frames: the peer's sends meet the held reads byte for byte
+    newClient()->Connect(peer.url());
+    ASSERT_TRUE(harness.waitFor(Protocal::Connected));
+    auto& transport = dynamic_cast<BeastTransport&>(Transport::current());
+    send(kFlood, std::to_string(kCount) + " " + std::to_string(kMessage));
+
+    // The game pumps nothing for a while: the queue fills up to the bound and stays there.
+    using Clock = std::chrono::steady_clock;
+    std::size_t most = 0;
+    std::optional<Clock::time_point> full;
+    for (const auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end;) {
+        const std::size_t queued = transport.queuedBytes();
+        most = std::max(most, queued);
+        if (!full && queued >= kBound) full = Clock::now();
+        if (full && Clock::now() - *full > std::chrono::milliseconds(1500)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(full) << "the queue never reached the bound; at most " << most << " bytes";
+    EXPECT_LE(most, kBound + kMessage);
+
+    // Then every message arrives, in order, and the connection is still there.
+    int next = 0;
+    bool intact = true, ended = false;
+    const bool all = harness.runUntil(
+        [&] {
+            for (const auto& e : harness.events) {
+                ended = ended || e.command == Protocal::Exception || e.command == Protocal::Disconnect;
+                if (e.command != kFlood) continue;
+                std::int32_t number = -1;
+                if (e.payload && e.payload->size() == kMessage - 18) std::memcpy(&number, e.payload->data(), 4);
+                intact = intact && number == next;
+                ++next;
+            }
+            harness.events.clear(); // a megabyte each: checked and let go frame by frame
+            return next == kCount || !intact || ended;
+        },
+        std::chrono::seconds(60));
+    EXPECT_TRUE(intact) << "message " << next - 1 << " out of order or damaged";
+    EXPECT_TRUE(all) << next << " of " << kCount << " messages arrived";
+    EXPECT_FALSE(ended) << "the connection ended";
+    EXPECT_FALSE(harness.logged("nothing received"));
+    EXPECT_TRUE(client->IsConnected());
 }
 
 TEST_F(Connection, ConnectKeepsAnOpenConnectionToTheSameAddress) {

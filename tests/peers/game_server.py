@@ -20,6 +20,9 @@ Commands (payload encrypted both ways only for ECHO_SECRET and BAD_CIPHER's answ
   904 BAD_CIPHER   -                             -> 200 with bytes that do not decrypt, then 200 AES of b"after"
   905 DROP         -                             -> drops the TCP connection without a close
   906 PUSH         decimal count                 -> that many 201 frames of 64 bytes, then 906
+  907 FLOOD        "count size" in decimal       -> that many 907 frames of `size` bytes each, as fast as the
+                                                    connection takes them; each payload starts with its
+                                                    number (0, 1, ...) as a 4-byte little-endian integer
 The path /forbidden is refused with HTTP 403.
 Usage: game_server.py [--tls CERT KEY] [--no-deflate] [--lifetime SECONDS] [--port-file FILE]
 It prints "PORT <n> PID <pid>" on its first line.
@@ -132,6 +135,11 @@ async def handle(ws, *rest):
             for _ in range(int(payload.decode())):
                 await ws.send(frame(201, body))
             await ws.send(frame(906))
+        elif command == 907:
+            count, size = (int(v) for v in payload.decode().split())
+            filler = bytes(range(256)) * (max(0, size - 22) // 256 + 1)
+            for i in range(count):
+                await ws.send(frame(907, struct.pack("<i", i) + filler[:max(0, size - 22)]))
 
 
 async def refuse_forbidden(path, headers):

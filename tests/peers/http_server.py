@@ -17,6 +17,11 @@ Endpoints (query parameters in brackets):
   /close                        closes the connection without an answer
   /nolength[size, seed]         the pattern without a Content-Length, ended by closing (HTTP/1.0 style)
   /chunked[size, seed]          the pattern in chunked transfer encoding
+  /endless[seed, chunked]       the pattern without end (no length, or chunked=1), until the client goes or
+                                MAX_WAIT seconds pass
+  /trickle[size, chunk, every]  announces `size` bytes of the pattern and sends `chunk` of them every `every`
+                                seconds; closes after MAX_WAIT seconds
+  /nothttp                      a bare line of text without a status line (an HTTP/0.9-style answer)
   /redirect/loop                redirects to itself forever
   /redirect/hops[n]             n redirects, then an answer
   /redirect/to[url]             one redirect to any address (file://, ftp://, ...)
@@ -264,6 +269,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_chunked(q)
             elif path == "/cut":
                 self.send_cut(q)
+            elif path == "/endless":
+                self.send_endless(q)
+            elif path == "/trickle":
+                self.send_trickle(q)
+            elif path == "/nothttp":
+                self.wfile.write(b"hello, this is not HTTP\r\n")
+                self.drop()
             elif path == "/close":
                 self.drop()
             elif path == "/redirect/loop":
@@ -323,6 +335,46 @@ class Handler(http.server.BaseHTTPRequestHandler):
         for piece in pattern_slices(seed, 0, size, chunk=64 * 1024):
             self.wfile.write(b"%x\r\n" % len(piece) + bytes(piece) + b"\r\n")
         self.wfile.write(b"0\r\n\r\n")
+
+    def send_endless(self, q):
+        seed = self.intarg(q, "seed", 0)
+        chunked = q.get("chunked") == "1"
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        self.end_headers()
+        block = bytes(pattern_block(seed)[:PERIOD * 4])
+        piece = (b"%x\r\n" % len(block) + block + b"\r\n") if chunked else block
+        end = time.monotonic() + MAX_WAIT
+        while time.monotonic() < end:
+            self.wfile.write(piece)
+        self.drop()
+
+    def send_trickle(self, q):
+        size = max(0, self.intarg(q, "size", 1024))
+        chunk = max(1, self.intarg(q, "chunk", 1))
+        every = max(0.01, float(q.get("every", "1")))
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        self.wfile.flush()
+        sent = 0
+        end = time.monotonic() + MAX_WAIT
+        while sent < size and time.monotonic() < end:
+            n = min(chunk, size - sent)
+            for piece in pattern_slices(0, sent, n):
+                self.wfile.write(piece)
+            self.wfile.flush()
+            sent += n
+            if sent < size:
+                time.sleep(every)
+        if sent < size:
+            self.drop()
 
     def send_cut(self, q):
         size = max(0, self.intarg(q, "size", 1024))

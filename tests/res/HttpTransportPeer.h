@@ -137,6 +137,14 @@ inline bool makeCertificate(const std::filesystem::path& dir, const std::string&
     return std::system(command.c_str()) == 0;
 }
 
+// Makes the test CA and the certificates it signs in `dir` with tests/peers/make_certs.sh (ca.pem; server.pem
+// and expired.pem for 127.0.0.1, each with its .key); false when that fails.
+inline bool makeSignedCertificates(const std::filesystem::path& dir) {
+    const std::string command = "bash '" + std::string(HEARTH_SOURCE_DIR) + "/tests/peers/make_certs.sh' '" +
+                                dir.string() + "' > /dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 // The peer's byte pattern: byte i of seed s is BASE_s[i % 65521], BASE_s[j] = (7j + 13s + j / 251) & 0xff.
 inline std::string pattern(std::size_t size, int seed) {
     constexpr std::size_t period = 65521;

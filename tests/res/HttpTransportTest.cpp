@@ -336,12 +336,22 @@ TEST_F(HttpTransportTest, TlsPeersAreVerifiedAgainstTheStoreOrTheNamedCaFile) {
         {"IP:127.0.0.1", false, "SSL certificate problem"},
         {"IP:127.0.0.1", true, ""},
         {"DNS:example.org", true, "no alternative certificate subject name matches"},
+        {"signed:server", true, ""},
+        {"signed:expired", true, "certificate has expired"},
     };
     for (const Case& c : cases) {
         TempFolder keys;
-        ASSERT_TRUE(makeCertificate(keys.path(), c.names));
-        HttpTransportPeer tls(HttpTransportPeer::Options::withTls(keys / "cert.pem", keys / "key.pem"));
-        configure([&](auto& s) { s.caFile = c.trustIt ? keys / "cert.pem" : ""; });
+        std::string cert = keys / "cert.pem", key = keys / "key.pem", ca = cert;
+        if (c.names.rfind("signed:", 0) == 0) { // made by the test CA, trusted through its certificate
+            ASSERT_TRUE(makeSignedCertificates(keys.path()));
+            cert = keys / (c.names.substr(7) + ".pem");
+            key = keys / (c.names.substr(7) + ".key");
+            ca = keys / "ca.pem";
+        } else {
+            ASSERT_TRUE(makeCertificate(keys.path(), c.names));
+        }
+        HttpTransportPeer tls(HttpTransportPeer::Options::withTls(cert, key));
+        configure([&](auto& s) { s.caFile = c.trustIt ? ca : ""; });
         HttpResponse r = get(tls.tlsUrl("/status/200?body=secret"));
         if (c.says.empty()) {
             EXPECT_EQ(r.status, 200) << c.names << ": " << r.error;
@@ -363,13 +373,17 @@ TEST_F(HttpTransportTest, BrokenAnswersAndRefusedConnectionsAreErrors) {
         {peer_.url("/cut?size=1000&send=0"), "transfer closed with 1000 bytes remaining"},
         {peer_.url("/cut?size=1000&send=999"), "transfer closed with 1 bytes remaining"},
         {peer_.url("/close"), "Empty reply from server"},
+        {peer_.url("/nothttp"), "the server's answer is malformed, not HTTP"},
         {"http://127.0.0.1:" + std::to_string(closedPort()) + "/", "Couldn't connect"},
     };
+    LogRecorder log;
     for (const Case& c : cases) {
         HttpResponse r = get(c.url);
         EXPECT_EQ(r.state, HttpState::Error) << c.url;
         EXPECT_NE(r.error.find(c.says), std::string::npos) << c.url << ": " << r.error;
+        EXPECT_EQ(r.error.find("only http and https"), std::string::npos) << c.url << ": " << r.error;
     }
+    EXPECT_FALSE(log.contains("refused")); // the peer's faults, not the transport's rules
 }
 
 TEST_F(HttpTransportTest, CompletionsRunInPumpNeverInsideSendAndMayStartMoreRequests) {

@@ -132,6 +132,7 @@ TEST_F(ThreadDownloadFileTest, AFailedTransferLeavesTheEarlierFileByteIdenticalA
         {"/close", "Empty reply from server"},
         {"/status/404?reason=Not%20Found&body=missing", "The requested URL returned error: 404"},
         {"/redirect/to?url=file:///etc/hostname", "only http and https"},
+        {"/nothttp", "the server's answer is malformed, not HTTP"},
         {"/redirect/loop", "Maximum (5) redirects followed"},
     };
     for (const Case& c : cases) {
@@ -142,6 +143,64 @@ TEST_F(ThreadDownloadFileTest, AFailedTransferLeavesTheEarlierFileByteIdenticalA
         finish(*d, seen);
         ASSERT_TRUE(d->error().has_value()) << c.path;
         EXPECT_NE(d->error()->find(c.says), std::string::npos) << c.path << ": " << *d->error();
+        EXPECT_EQ(readFile(path), earlier) << c.path;
+    }
+}
+
+TEST_F(ThreadDownloadFileTest, AFileOverTheSizeLimitFailsAndItsBytesDoNotStay) {
+    res::HttpTransportSettings settings;
+    settings.downloadMaxBytes = 1 << 20;
+    res::HttpTransport::configure(settings);
+    const std::string earlier = pattern(5000, 2);
+    for (const char* kind : {"/endless?seed=1", "/endless?seed=1&chunked=1", "/bytes?size=1048577", "/nolength?size=3000000"}) {
+        const std::string path = dir_ / "huge.bundle";
+        writeFile(path, earlier);
+        Seen seen;
+        auto d = std::make_shared<ThreadDownloadFile>(peer_.url(kind), path, seen.onProgress(), seen.onComplete());
+        finish(*d, seen);
+        EXPECT_EQ(d->error(), "the file is larger than the download limit of 1048576 bytes") << kind;
+        EXPECT_EQ(readFile(path), earlier) << kind;
+        EXPECT_FALSE(fs::exists(path + ThreadDownloadFile::ext)) << kind;
+    }
+    // Exactly the limit is still fine.
+    const std::string path = dir_ / "fits.bundle";
+    Seen seen;
+    auto d = std::make_shared<ThreadDownloadFile>(peer_.url("/bytes?size=1048576&seed=5"), path, nullptr, seen.onComplete());
+    finish(*d, seen);
+    EXPECT_EQ(d->error(), std::nullopt);
+    EXPECT_TRUE(readFile(path) == pattern(1 << 20, 5)); // not printed: a megabyte
+}
+
+TEST_F(ThreadDownloadFileTest, ATransferUnderTheMinimumRateEndsWithinAWindow) {
+    res::HttpTransportSettings settings;
+    settings.downloadMinRate = 1024;
+    settings.downloadRateWindow = std::chrono::seconds(1);
+    res::HttpTransport::configure(settings); // the stall time-out stays at 30 s: the trickle never goes silent
+    const std::string earlier = pattern(5000, 2);
+    struct Case {
+        const char* path;
+        const char* error; // null: the download succeeds
+    };
+    const Case cases[] = {
+        // A byte every 0.2 s, for as long as the peer is let (30 s): only the rate check ends it.
+        {"/trickle?size=100000&chunk=1&every=0.2", "the transfer is too slow: "},
+        // Slow but over the minimum in every window, for several windows.
+        {"/trickle?size=40000&chunk=8000&every=0.5", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir_ / "slow.bundle";
+        writeFile(path, earlier);
+        Seen seen;
+        auto d = std::make_shared<ThreadDownloadFile>(peer_.url(c.path), path, seen.onProgress(), seen.onComplete());
+        finish(*d, seen);
+        if (!c.error) {
+            EXPECT_EQ(d->error(), std::nullopt) << c.path;
+            EXPECT_EQ(readFile(path), pattern(40000, 0)) << c.path;
+            continue;
+        }
+        ASSERT_TRUE(d->error().has_value()) << c.path;
+        EXPECT_EQ(d->error()->rfind(c.error, 0), 0u) << *d->error();
+        EXPECT_NE(d->error()->find("under the minimum of 1024 bytes a second"), std::string::npos) << *d->error();
         EXPECT_EQ(readFile(path), earlier) << c.path;
     }
 }
