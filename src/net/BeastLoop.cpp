@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 
+#include "net/Transport.h"
 #include "res/Util.h"
 
 namespace hearth::net {
@@ -38,33 +39,13 @@ BeastLoop::~BeastLoop() {
     if (thread_.joinable()) thread_.join();
 }
 
-void BeastLoop::post(std::function<void()> event) {
-    std::lock_guard lock(mutex_);
-    events_.push_back(std::move(event));
-}
+void BeastLoop::post(std::function<void()> event) { events_.post(std::move(event)); }
 
 std::size_t BeastLoop::pump() {
-    std::vector<std::function<void()>> batch;
-    {
-        std::lock_guard lock(mutex_);
-        batch.swap(events_);
-    }
-    for (auto& event : batch) {
-        try {
-            event();
-        } catch (const std::exception& e) {
-            res::Util::LogError(std::string("WebSocket event failed: ") + e.what());
-        } catch (...) {
-            res::Util::LogError("WebSocket event failed");
-        }
-    }
-    return batch.size();
+    return events_.run(&Transport::logEventFailure);
 }
 
-std::size_t BeastLoop::queued() const {
-    std::lock_guard lock(mutex_);
-    return events_.size();
-}
+std::size_t BeastLoop::queued() const { return events_.size(); }
 
 std::shared_ptr<boost::asio::ssl::context> BeastLoop::tls(const std::string& caFile, std::string& error) {
     std::lock_guard lock(tlsMutex_);

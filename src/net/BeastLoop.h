@@ -14,6 +14,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
 
+#include "core/WorkQueue.h"
+
 namespace hearth::net {
 
 class BeastLoop {
@@ -42,8 +44,7 @@ private:
     boost::asio::io_context io_;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
     std::thread thread_;
-    mutable std::mutex mutex_;
-    std::vector<std::function<void()>> events_;
+    core::WorkQueue events_;
     std::mutex tlsMutex_;
     std::map<std::string, std::shared_ptr<boost::asio::ssl::context>> tls_;
 };

@@ -22,7 +22,7 @@ TEST(TransportSettings, TheBuildSettingsReachTheTransport) {
     engine::Settings::set("ws_ping_interval_ms", "500");
     engine::Settings::set("ws_idle_timeout_ms", "3000");
     engine::Settings::set("ws_handshake_timeout_ms", "2000");
-    Transport::configureFromSettings();
+    Transport::configure(TransportConfig::fromSettings());
     const TransportConfig c = Transport::config();
     EXPECT_EQ(c.caFile, "/etc/game/ca.pem");
     EXPECT_EQ(c.maxMessageBytes, 65536u);
@@ -33,14 +33,14 @@ TEST(TransportSettings, TheBuildSettingsReachTheTransport) {
 
 TEST(TransportSettings, AbsentKeysKeepTheDefaultsAndBadOnesAreRefused) {
     SettingsScope scope;
-    Transport::configureFromSettings();
+    Transport::configure(TransportConfig::fromSettings());
     const TransportConfig c = Transport::config();
     EXPECT_EQ(c.maxMessageBytes, 4u << 20);
     EXPECT_EQ(c.idleTimeout, std::chrono::seconds(10));
     EXPECT_TRUE(c.caFile.empty());
     for (const char* bad : {"0", "-5", "1.5", "lots"}) {
         engine::Settings::set("ws_max_message_bytes", bad);
-        EXPECT_THROW(Transport::configureFromSettings(), core::Error) << bad;
+        EXPECT_THROW(TransportConfig::fromSettings(), core::Error) << bad;
     }
 }
 
