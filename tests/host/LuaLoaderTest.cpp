@@ -6,6 +6,7 @@
 #include "core/Error.h"
 #include "core/Log.h"
 #include "engine/Bundle.h"
+#include "engine/Engine.h"
 #include "engine/Packer.h"
 #include "host/LuaLoader.h"
 #include "host/LuaManager.h"
@@ -24,7 +25,7 @@ protected:
         fs::create_directories(root);
     }
     void TearDown() override {
-        engine::Bundle::unloadAll(true);
+        engine::Engine::instance().reset();
         fs::remove_all(root);
     }
 

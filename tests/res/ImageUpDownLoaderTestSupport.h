@@ -63,7 +63,6 @@ protected:
         ImageUpDownLoader::announceUpload = nullptr;
         engine::Engine::instance().reset();
         res::HttpTransport::install(nullptr);
-        engine::Application::setDataDirectory("");
         core::Log::setStderr(true);
     }
 
