@@ -89,7 +89,7 @@ int runGame(const RunOptions& o) {
     platformOptions.title = engine::Application::gameName();
     platformOptions.headless = o.headless;
     platformOptions.kind = o.window ? engine::PlatformBackend::Kind::Sdl : engine::PlatformBackend::Kind::Auto;
-    std::unique_ptr<engine::PlatformBackend> platform = engine::PlatformBackend::create(platformOptions);
+    std::unique_ptr<engine::PlatformBackend> platform = engine::PlatformBackend::choose(platformOptions);
 
     engine::Engine& engine = engine::Engine::instance();
     engine::PlatformInputSink sink;

@@ -41,13 +41,10 @@ void wireServices(engine::Engine& engine) {
 
     // HTTP requests and downloads: time-outs, caps and the CA file from the settings; completions are
     // dispatched in the frame's transport-pump phase.
-    res::HttpTransportSettings http;
-    for (std::string_view key : res::HttpTransportSettings::kKeys)
-        if (auto value = engine::Settings::getString(key)) http.apply(key, *value);
-    res::HttpTransport::configure(http);
+    res::HttpTransport::configure(res::HttpTransportSettings::fromSettings());
     engine.addHook(engine::Engine::Phase::TransportPump, [] { res::HttpTransport::Pump(); });
     // The game connection: its settings, and its events delivered in the frame's transport-pump phase.
-    net::Transport::configureFromSettings();
+    net::Transport::configure(net::TransportConfig::fromSettings());
     engine.addHook(engine::Engine::Phase::TransportPump, [] { net::Transport::pumpAll(); });
 }
 

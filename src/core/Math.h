@@ -1,6 +1,7 @@
 #pragma once
 // Small value types shared by the engine, the type registry and the Lua bridge. Scripts see them as the
 // bridge's Vector2/Vector3/Vector4/Quaternion/Color tables.
+#include <algorithm>
 #include <cmath>
 
 namespace hearth::core {
@@ -37,6 +38,12 @@ struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
     friend bool operator==(const Rect&, const Rect&) = default;
     bool contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    // The part both rectangles cover; an empty one (zero width or height) where they do not meet.
+    Rect intersect(const Rect& o) const {
+        const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+        const float x1 = std::min(x + width, o.x + o.width), y1 = std::min(y + height, o.y + o.height);
+        return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
 };
 
 struct Quaternion {

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
-#include <utility>
 
 #include "core/ClassBuilder.h"
+#include "core/Weak.h"
 #include "engine/EventSystem.h"
 #include "engine/LiveComponents.h"
 #include "engine/SceneObject.h"
@@ -19,12 +18,17 @@ LiveComponents<Collider2D>& colliders() {
     return list;
 }
 
-using Pair = std::pair<const Collider2D*, const Collider2D*>;
-std::set<Pair>& ignored() {
-    static std::set<Pair> pairs;
+// Pairs told to ignore each other, as weak handles: a pair whose collider went away no longer counts, and a
+// later collider at the same address starts clean.
+struct Pair {
+    core::Weak<const Collider2D> a, b;
+    bool is(const Collider2D& x, const Collider2D& y) const { return (a.is(&x) && b.is(&y)) || (a.is(&y) && b.is(&x)); }
+    bool gone() const { return a.expired() || b.expired(); }
+};
+std::vector<Pair>& ignored() {
+    static std::vector<Pair> pairs;
     return pairs;
 }
-Pair pairOf(const Collider2D& a, const Collider2D& b) { return &a < &b ? Pair{&a, &b} : Pair{&b, &a}; }
 
 } // namespace
 
@@ -35,8 +39,7 @@ void Collider2D::OnEnable() { colliders().add(this); }
 void Collider2D::OnDisable() { colliders().remove(this); }
 void Collider2D::OnDestroy() {
     colliders().remove(this);
-    // The pair table forgets a collider that is gone, so a later collider at the same address starts clean.
-    std::erase_if(ignored(), [this](const Pair& p) { return p.first == this || p.second == this; });
+    std::erase_if(ignored(), [this](const Pair& p) { return p.gone() || p.a.is(this) || p.b.is(this); });
 }
 
 bool Collider2D::OverlapPoint(core::Vector2 world) const {
@@ -68,11 +71,15 @@ bool Collider2D::IsTouching(const Collider2D& other) const {
 }
 
 void Collider2D::IgnoreCollision(const Collider2D& a, const Collider2D& b, bool ignore) {
-    if (ignore) ignored().insert(pairOf(a, b));
-    else ignored().erase(pairOf(a, b));
+    auto& pairs = ignored();
+    std::erase_if(pairs, [&](const Pair& p) { return p.gone() || p.is(a, b); });
+    if (ignore) pairs.push_back({core::Weak<const Collider2D>(&a), core::Weak<const Collider2D>(&b)});
 }
 
-bool Collider2D::GetIgnoreCollision(const Collider2D& a, const Collider2D& b) { return ignored().count(pairOf(a, b)) != 0; }
+bool Collider2D::GetIgnoreCollision(const Collider2D& a, const Collider2D& b) {
+    const auto& pairs = ignored();
+    return std::any_of(pairs.begin(), pairs.end(), [&](const Pair& p) { return p.is(a, b) && !p.gone(); });
+}
 
 namespace {
 struct Physics2DTag {};

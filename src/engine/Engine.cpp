@@ -5,11 +5,17 @@
 
 #include "core/Error.h"
 #include "core/Log.h"
+#include "engine/Application.h"
+#include "engine/Bundle.h"
 #include "engine/Input.h"
 #include "engine/LifeCycle.h"
 #include "engine/MainQueue.h"
+#include "engine/Package.h"
+#include "engine/Preferences.h"
+#include "engine/RectTransform.h"
 #include "engine/RoutineScheduler.h"
 #include "engine/SceneManager.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
 
 namespace hearth::engine {
@@ -161,6 +167,15 @@ void Engine::reset() {
     fixedAccumulator_ = 0;
     Time::reset();
     Input::reset();
+    // What the app sets up at start and tests change: the application's paths and handlers, the screen and
+    // the layout root, the open bundles and packages, and the preferences store.
+    Application::reset();
+    Screen::reset();
+    RectTransform::setScreenSize({static_cast<float>(Screen::kDefaultWidth), static_cast<float>(Screen::kDefaultHeight)});
+    RectTransform::setRootArea(nullptr);
+    Bundle::unloadAll(true);
+    Package::closeAll();
+    Preferences::close();
 }
 
 } // namespace hearth::engine

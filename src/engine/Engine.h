@@ -37,7 +37,12 @@ public:
     bool quitRequested() const { return quitRequested_; }
     int exitCode() const { return exitCode_; }
 
-    // Destroys every object and scene, routine and hook and restarts time: a clean engine, for tests.
+    // A clean engine, for tests: destroys every object and scene, routine and hook, restarts time and input,
+    // and puts back what the app sets at start (application paths and handlers, screen and layout size),
+    // unloading every bundle and closing the packages and the preferences store. The lists the engine keeps
+    // of its components (enabled cameras, canvases, colliders, renderer parts, ignored collider pairs) hold
+    // weak handles and forget destroyed members by themselves. Build settings (Settings) are configuration,
+    // not engine state, and stay.
     void reset();
 
 private:

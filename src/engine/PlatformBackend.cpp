@@ -17,7 +17,7 @@ bool PlatformBackend::displayAvailable() {
     return false;
 }
 
-std::unique_ptr<PlatformBackend> PlatformBackend::create(const Options& options) {
+std::unique_ptr<PlatformBackend> PlatformBackend::choose(const Options& options) {
     const bool headless = options.headless || !displayAvailable();
     switch (options.kind) {
     case Kind::Null: return std::make_unique<NullPlatform>();

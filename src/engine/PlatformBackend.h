@@ -1,8 +1,10 @@
 #pragma once
 // The platform under the frame loop: a window (or none), its events, and the place finished frames go.
 // Two backends: SdlPlatform (an SDL2 window, or SDL with its dummy drivers when headless) and NullPlatform
-// (headless without SDL at all). create() picks one at start; the app calls pollEvents() in the frame loop's
-// platform-events phase and present() after rendering.
+// (headless without SDL at all). choose() picks one at start from the options, as the transports choose
+// theirs from their settings; the app owns the one it chose for the run (there is one window, so no process
+// slot to install into), calls pollEvents() in the frame loop's platform-events phase and present() after
+// rendering.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,7 +52,7 @@ public:
     static bool displayAvailable();
     // Chooses and starts a backend. An Auto choice that cannot open its window logs a warning and runs
     // headless; an explicit Sdl choice that fails throws core::Error.
-    static std::unique_ptr<PlatformBackend> create(const Options& options);
+    static std::unique_ptr<PlatformBackend> choose(const Options& options);
 };
 
 } // namespace hearth::engine

@@ -20,12 +20,6 @@ namespace hearth::engine {
 
 namespace {
 
-core::Rect intersect(const core::Rect& a, const core::Rect& b) {
-    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-}
-
 void drawItem(RendererFrame& frame, const RendererDrawItem& item, const core::Rect& area, std::vector<RendererQuad>& quads) {
     if (!item.visible) return;
     quads.clear();
@@ -34,7 +28,7 @@ void drawItem(RendererFrame& frame, const RendererDrawItem& item, const core::Re
     for (const auto& c : item.graphic->sceneObject().components())
         if (auto* effect = dynamic_cast<BaseMeshEffect*>(c.get()); effect && !c->destroyed() && effect->isActiveAndEnabled())
             effect->ModifyQuads(quads, *item.graphic);
-    const core::Rect clip = item.clipped ? intersect(area, item.clip) : area;
+    const core::Rect clip = item.clipped ? area.intersect(item.clip) : area;
     RendererPaint paint;
     const Material& m = item.graphic->materialForRendering();
     const core::Color mc = m.color();
@@ -89,7 +83,7 @@ const RendererFrame& Renderer::render() {
     RendererDrawList::build(items);
     std::vector<RendererQuad> quads;
     for (Camera* cam : Camera::allCameras()) {
-        const core::Rect area = intersect(screen, cam->pixelRect());
+        const core::Rect area = screen.intersect(cam->pixelRect());
         if (cam->clearFlags() == Camera::ClearFlags::SolidColor || cam->clearFlags() == Camera::ClearFlags::Skybox) {
             core::Color bg = cam->backgroundColor();
             bg.a = 1;

@@ -13,12 +13,6 @@ namespace hearth::engine {
 
 namespace {
 
-core::Rect intersect(const core::Rect& a, const core::Rect& b) {
-    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-}
-
 RendererAffine project(const core::Matrix4& m, const Camera* cam) {
     auto proj = [&](core::Vector3 p) -> core::Vector2 {
         const core::Vector3 w = m.transformPoint(p);
@@ -93,7 +87,7 @@ private:
                 add(*g, world, rect, nearest, toCanvas, clip, clipped, !(mask && !mask->showMaskGraphic()));
         if (mask && isRect) {
             const core::Rect bounds = project(world, layer_.camera).bounds(rect);
-            clip = clipped ? intersect(clip, bounds) : bounds;
+            clip = clipped ? clip.intersect(bounds) : bounds;
             clipped = true;
         }
         for (const auto& child : o.children()) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/Weak.h"
+
 #include "engine/Canvas.h"
 #include "engine/Graphic.h"
 #include "engine/Mask.h"
@@ -12,12 +14,14 @@ namespace hearth::engine {
 
 namespace {
 
-// Each entry keeps weak references beside the pointers, so parts that went away without being disabled (a
-// tree dropped without life-cycle calls) are dropped at the next lookup instead of reached.
+// Each entry holds weak handles, so parts that went away without being disabled (a tree dropped without
+// life-cycle calls) are dropped at the next lookup instead of reached. `parts` is what partsOf() shows of the
+// live ones.
 struct Entry {
+    std::vector<core::Weak<Graphic>> graphics;
+    core::Weak<Mask> mask;
+    core::Weak<Canvas> canvas;
     RendererParts parts;
-    std::vector<std::weak_ptr<core::Object>> graphicRefs;
-    std::weak_ptr<core::Object> maskRef, canvasRef;
 };
 
 std::unordered_map<const SceneObject*, Entry>& table() {
@@ -25,18 +29,12 @@ std::unordered_map<const SceneObject*, Entry>& table() {
     return t;
 }
 
-template <class T> bool gone(T* p, const std::weak_ptr<core::Object>& w) { return !p || w.expired() || p->destroyed(); }
-
 // Forgets what is gone; true when nothing is left.
 bool prune(Entry& e) {
-    for (std::size_t i = e.parts.graphics.size(); i-- > 0;)
-        if (gone(e.parts.graphics[i], e.graphicRefs[i])) {
-            e.parts.graphics.erase(e.parts.graphics.begin() + static_cast<long>(i));
-            e.graphicRefs.erase(e.graphicRefs.begin() + static_cast<long>(i));
-        }
-    if (e.parts.mask && gone(e.parts.mask, e.maskRef)) e.parts.mask = nullptr;
-    if (e.parts.canvas && gone(e.parts.canvas, e.canvasRef)) e.parts.canvas = nullptr;
-    return e.parts.graphics.empty() && !e.parts.mask && !e.parts.canvas;
+    std::erase_if(e.graphics, [](const core::Weak<Graphic>& g) { return g.expired(); });
+    if (e.mask.expired()) e.mask = {};
+    if (e.canvas.expired()) e.canvas = {};
+    return e.graphics.empty() && !e.mask && !e.canvas;
 }
 
 void dropIfEmpty(const SceneObject* o) {
@@ -44,63 +42,62 @@ void dropIfEmpty(const SceneObject* o) {
     if (it != table().end() && prune(it->second)) table().erase(it);
 }
 
+// The entry of `part`'s object, when it has one and `slot` of it holds `part`.
+template <class T> Entry* holding(T& part, core::Weak<T> Entry::*slot) {
+    auto it = table().find(part.sceneObjectPtr());
+    return it == table().end() || !(it->second.*slot).is(&part) ? nullptr : &it->second;
+}
+
 } // namespace
 
 void RendererRegistry::add(Graphic& g) {
     Entry& e = table()[g.sceneObjectPtr()];
     prune(e);
-    if (std::find(e.parts.graphics.begin(), e.parts.graphics.end(), &g) != e.parts.graphics.end()) return;
-    e.parts.graphics.push_back(&g);
-    e.graphicRefs.push_back(g.weak_from_this());
+    if (std::any_of(e.graphics.begin(), e.graphics.end(), [&g](const core::Weak<Graphic>& w) { return w.is(&g); })) return;
+    e.graphics.emplace_back(&g);
 }
 
 void RendererRegistry::remove(Graphic& g) {
     auto it = table().find(g.sceneObjectPtr());
     if (it == table().end()) return;
-    auto& list = it->second.parts.graphics;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i] == &g) {
-            list.erase(list.begin() + static_cast<long>(i));
-            it->second.graphicRefs.erase(it->second.graphicRefs.begin() + static_cast<long>(i));
-            break;
-        }
+    auto& list = it->second.graphics;
+    if (auto at = std::find_if(list.begin(), list.end(), [&g](const core::Weak<Graphic>& w) { return w.is(&g); });
+        at != list.end())
+        list.erase(at);
     dropIfEmpty(g.sceneObjectPtr());
 }
 
-void RendererRegistry::add(Mask& m) {
-    Entry& e = table()[m.sceneObjectPtr()];
-    e.parts.mask = &m;
-    e.maskRef = m.weak_from_this();
-}
+void RendererRegistry::add(Mask& m) { table()[m.sceneObjectPtr()].mask = core::Weak<Mask>(&m); }
 
 void RendererRegistry::remove(Mask& m) {
-    auto it = table().find(m.sceneObjectPtr());
-    if (it == table().end() || it->second.parts.mask != &m) return;
-    it->second.parts.mask = nullptr;
-    dropIfEmpty(m.sceneObjectPtr());
+    if (Entry* e = holding(m, &Entry::mask)) {
+        e->mask = {};
+        dropIfEmpty(m.sceneObjectPtr());
+    }
 }
 
-void RendererRegistry::add(Canvas& c) {
-    Entry& e = table()[c.sceneObjectPtr()];
-    e.parts.canvas = &c;
-    e.canvasRef = c.weak_from_this();
-}
+void RendererRegistry::add(Canvas& c) { table()[c.sceneObjectPtr()].canvas = core::Weak<Canvas>(&c); }
 
 void RendererRegistry::remove(Canvas& c) {
-    auto it = table().find(c.sceneObjectPtr());
-    if (it == table().end() || it->second.parts.canvas != &c) return;
-    it->second.parts.canvas = nullptr;
-    dropIfEmpty(c.sceneObjectPtr());
+    if (Entry* e = holding(c, &Entry::canvas)) {
+        e->canvas = {};
+        dropIfEmpty(c.sceneObjectPtr());
+    }
 }
 
 const RendererParts* RendererRegistry::partsOf(const SceneObject& o) {
     auto it = table().find(&o);
     if (it == table().end()) return nullptr;
-    if (prune(it->second)) {
+    Entry& e = it->second;
+    if (prune(e)) {
         table().erase(it);
         return nullptr;
     }
-    return &it->second.parts;
+    e.parts.graphics.clear();
+    for (const core::Weak<Graphic>& g : e.graphics) e.parts.graphics.push_back(g.get());
+    e.parts.mask = e.mask.get();
+    e.parts.canvas = e.canvas.get();
+    return &e.parts;
 }
 
 } // namespace hearth::engine

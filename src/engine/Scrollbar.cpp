@@ -20,21 +20,7 @@ float Scrollbar::stepped(float v) const {
 float Scrollbar::value() const { return stepped(value_); }
 
 void Scrollbar::set(float v, bool notify) {
-    if (!awoken()) {
-        value_ = v;
-        return;
-    }
-    const float nv = stepped(v);
-    if (nv == value_) {
-        updateVisuals();
-        return;
-    }
-    value_ = nv;
-    updateVisuals();
-    if (notify) {
-        std::shared_ptr<UIEvent> event = onValueChanged_;
-        event->Invoke({core::Value(value_)});
-    }
+    storeValue(value_, v, stepped(v), notify, onValueChanged_, [this] { updateVisuals(); });
 }
 
 void Scrollbar::setSize(float s) {

@@ -7,6 +7,7 @@
 #include "engine/Graphic.h"
 #include "engine/LiveComponents.h"
 #include "engine/SceneObject.h"
+#include "engine/UIEvent.h"
 #include "engine/WidgetValues.h"
 
 namespace hearth::engine {
@@ -40,6 +41,24 @@ Selectable::State Selectable::currentState() const {
     if (selected_) return State::Selected;
     if (pointerInside_) return State::Highlighted;
     return State::Normal;
+}
+
+void Selectable::storeValue(float& value, float given, float fitted, bool notify,
+                            const std::shared_ptr<UIEvent>& changed, const std::function<void()>& refresh) {
+    if (!awoken()) {
+        value = given;
+        return;
+    }
+    if (fitted == value) {
+        refresh();
+        return;
+    }
+    value = fitted;
+    refresh();
+    if (notify) {
+        std::shared_ptr<UIEvent> event = changed; // a listener may replace the control's event
+        event->Invoke({core::Value(value)});
+    }
 }
 
 void Selectable::applyState(bool instant) {

@@ -3,6 +3,8 @@
 // pointer and selection state, and a colour-tint transition of its target graphic (cross-faded over
 // `fadeDuration`) for the states normal, highlighted (pointer over it), pressed, selected and disabled.
 // A press on an interactable control selects it in the event system.
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/Math.h"
@@ -13,6 +15,7 @@
 namespace hearth::engine {
 
 class Graphic;
+class UIEvent;
 
 class Selectable : public Behaviour,
                    public PointerDownHandler,
@@ -64,6 +67,11 @@ protected:
     void OnDisable() override;
     void OnDestroy() override;
     void applyState(bool instant);
+    // For the controls that hold one number (slider, scroll bar). Before Awake `value` takes `given` as it is:
+    // the control's limits may not be known yet. After, it takes `fitted` (the given value brought into the
+    // control's range), `refresh` redraws the control, and a change is announced on `changed` when `notify`.
+    void storeValue(float& value, float given, float fitted, bool notify, const std::shared_ptr<UIEvent>& changed,
+                    const std::function<void()>& refresh);
 
 private:
     bool interactable_ = true;

@@ -17,21 +17,7 @@ float Slider::normalise(float v) const {
 }
 
 void Slider::set(float v, bool notify) {
-    if (!awoken()) {
-        value_ = v;
-        return;
-    }
-    const float nv = normalise(v);
-    if (nv == value_) {
-        updateVisuals();
-        return;
-    }
-    value_ = nv;
-    updateVisuals();
-    if (notify) {
-        std::shared_ptr<UIEvent> event = onValueChanged_;
-        event->Invoke({core::Value(value_)});
-    }
+    storeValue(value_, v, normalise(v), notify, onValueChanged_, [this] { updateVisuals(); });
 }
 
 void Slider::setMinValue(float v) {

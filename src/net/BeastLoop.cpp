@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 
+#include "net/Transport.h"
 #include "res/Util.h"
 
 namespace hearth::net {
@@ -40,35 +41,16 @@ BeastLoop::~BeastLoop() {
     if (thread_.joinable()) thread_.join();
 }
 
-void BeastLoop::post(std::function<void()> event, std::size_t bytes) {
-    std::lock_guard lock(mutex_);
-    events_.push_back({std::move(event), bytes});
-    queuedBytes_ += bytes;
-}
+void BeastLoop::post(std::function<void()> event, std::size_t bytes) { events_.post(std::move(event), bytes); }
 
 std::size_t BeastLoop::pump() {
-    std::vector<Event> batch;
-    {
-        std::lock_guard lock(mutex_);
-        batch.swap(events_);
-    }
-    for (auto& event : batch) {
-        try {
-            event.run();
-        } catch (const std::exception& e) {
-            res::Util::LogError(std::string("WebSocket event failed: ") + e.what());
-        } catch (...) {
-            res::Util::LogError("WebSocket event failed");
-        }
-        event.run = nullptr; // the message's memory goes before it stops counting
-        std::lock_guard lock(mutex_);
-        queuedBytes_ -= event.bytes;
-    }
+    const std::size_t ran = events_.run(&Transport::logEventFailure);
     std::vector<std::function<void()>> resume;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(heldMutex_);
+        const std::size_t waiting = events_.bytes();
         for (auto it = held_.begin(); it != held_.end();) {
-            if (queuedBytes_ < it->limit) {
+            if (waiting < it->limit) {
                 resume.push_back(std::move(it->resume));
                 it = held_.erase(it);
             } else {
@@ -77,22 +59,18 @@ std::size_t BeastLoop::pump() {
         }
     }
     for (auto& r : resume) boost::asio::post(io_, std::move(r));
-    return batch.size();
+    return ran;
 }
 
-std::size_t BeastLoop::queued() const {
-    std::lock_guard lock(mutex_);
-    return events_.size();
-}
+std::size_t BeastLoop::queued() const { return events_.size(); }
 
-std::size_t BeastLoop::queuedBytes() const {
-    std::lock_guard lock(mutex_);
-    return queuedBytes_;
-}
+std::size_t BeastLoop::queuedBytes() const { return events_.bytes(); }
 
+// Checked and recorded under the same lock pump() takes after draining, so a hold is either seen by that pump or
+// finds the queue already below its limit.
 bool BeastLoop::holdReads(std::size_t limit, std::function<void()> resume) {
-    std::lock_guard lock(mutex_);
-    if (queuedBytes_ < limit) return false;
+    std::lock_guard lock(heldMutex_);
+    if (events_.bytes() < limit) return false;
     held_.push_back({limit, std::move(resume)});
     return true;
 }

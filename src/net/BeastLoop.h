@@ -18,6 +18,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
 
+#include "core/WorkQueue.h"
+
 namespace hearth::net {
 
 class BeastLoop {
@@ -52,17 +54,12 @@ private:
     boost::asio::io_context io_;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
     std::thread thread_;
-    struct Event {
-        std::function<void()> run;
-        std::size_t bytes;
-    };
     struct Held {
         std::size_t limit;
         std::function<void()> resume;
     };
-    mutable std::mutex mutex_;
-    std::vector<Event> events_;
-    std::size_t queuedBytes_ = 0;
+    core::WorkQueue events_;
+    std::mutex heldMutex_;
     std::vector<Held> held_;
     std::mutex tlsMutex_;
     std::map<std::string, std::shared_ptr<boost::asio::ssl::context>> tls_;

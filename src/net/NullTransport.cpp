@@ -1,9 +1,5 @@
 #include "net/NullTransport.h"
 
-#include <exception>
-
-#include "res/Util.h"
-
 namespace hearth::net {
 
 namespace {
@@ -47,16 +43,7 @@ std::shared_ptr<WebSocket> NullTransport::create(const std::string& url) {
 }
 
 std::size_t NullTransport::pump() {
-    std::deque<std::function<void()>> batch;
-    batch.swap(events_);
-    for (auto& event : batch) {
-        try {
-            event();
-        } catch (const std::exception& e) {
-            res::Util::LogError(std::string("WebSocket event failed: ") + e.what());
-        }
-    }
-    return batch.size();
+    return events_.run(&Transport::logEventFailure);
 }
 
 } // namespace hearth::net

@@ -1,10 +1,10 @@
 #pragma once
 // The transport of builds and tests without a network: every connection fails when opened, with an error
 // event delivered by the pump like a real one.
-#include <deque>
 #include <functional>
 #include <memory>
 
+#include "core/WorkQueue.h"
 #include "net/Transport.h"
 
 namespace hearth::net {
@@ -15,10 +15,10 @@ public:
     std::size_t pump() override;
     std::size_t liveConnections() const override { return 0; }
 
-    void post(std::function<void()> event) { events_.push_back(std::move(event)); }
+    void post(std::function<void()> event) { events_.post(std::move(event)); }
 
 private:
-    std::deque<std::function<void()>> events_;
+    core::WorkQueue events_;
 };
 
 } // namespace hearth::net

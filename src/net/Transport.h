@@ -4,7 +4,8 @@
 // backend (NullTransport) fails every open, for builds and tests without a network.
 //
 // Wiring: the frame loop calls Transport::pumpAll() once per frame in its transport-pump phase; the
-// application calls Transport::configureFromSettings() at start and may install another backend.
+// application configures it with TransportConfig::fromSettings() at start and may install another backend.
+// Backends are chosen and installed the way the HTTP transport's are (core::BackendSlot).
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -25,19 +26,20 @@ public:
     virtual std::size_t pump() = 0;
     // How many connections are not yet finished (tests and shutdown).
     virtual std::size_t liveConnections() const = 0;
+    // Every backend's pump logs an event whose handler threw this way (`what` null: not a std::exception).
+    static void logEventFailure(const char* what);
 
     // ---- the process's transport ----
-    // The installed backend; the real one is made on first use.
+    // The backend for the settings: the real one (there is one kind; tests install the null one).
+    static std::unique_ptr<Transport> choose(const TransportConfig& config);
+    // The installed backend, chosen on first use.
     static Transport& current();
+    // Replaces the process's transport (the app at start, tests); null: the next current() chooses again.
     static void install(std::unique_ptr<Transport> transport);
     // The frame's transport-pump phase.
     static std::size_t pumpAll();
     static void configure(const TransportConfig& config);
     static TransportConfig config();
-    // Copies the build settings in: ws_ca_file, ws_max_message_bytes, ws_max_queued_bytes,
-    // ws_ping_interval_ms, ws_idle_timeout_ms, ws_handshake_timeout_ms (absent keys keep the defaults). Throws core::Error naming
-    // a key whose value is not a positive whole number.
-    static void configureFromSettings();
 };
 
 } // namespace hearth::net

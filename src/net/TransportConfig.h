@@ -1,8 +1,8 @@
 #pragma once
-// The settings of the WebSocket transport, copied in by the application from the build settings at start
-// (ws_ca_file, ws_max_message_bytes, ws_max_queued_bytes, ws_ping_interval_ms, ws_idle_timeout_ms,
-// ws_handshake_timeout_ms).
-// Connections take the settings in force when they open.
+// The settings of the WebSocket transport, read by the application from the build settings at start
+// (fromSettings: ws_ca_file, ws_max_message_bytes, ws_max_queued_bytes, ws_ping_interval_ms, ws_idle_timeout_ms,
+// ws_handshake_timeout_ms) and handed to Transport::configure. Connections take the settings in force when they
+// open.
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -25,6 +25,11 @@ struct TransportConfig {
     std::chrono::milliseconds idleTimeout{10000};
     // Resolve, connect, TLS and the opening handshake together; also bounds the closing handshake.
     std::chrono::milliseconds handshakeTimeout{10000};
+
+    // The build settings ws_ca_file, ws_max_message_bytes, ws_ping_interval_ms, ws_idle_timeout_ms and
+    // ws_handshake_timeout_ms over the defaults (absent keys keep them). Throws core::Error naming a key whose
+    // value is not a positive whole number.
+    static TransportConfig fromSettings();
 };
 
 } // namespace hearth::net

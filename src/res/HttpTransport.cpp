@@ -2,8 +2,7 @@
 
 #include <curl/curl.h>
 
-#include <mutex>
-
+#include "core/BackendSlot.h"
 #include "core/Error.h"
 #include "core/Log.h"
 #include "res/CurlEasy.h"
@@ -14,20 +13,9 @@ namespace hearth::res {
 
 namespace {
 
-struct Process {
-    std::mutex lock;
-    HttpTransportSettings settings;
-    HttpTransport* transport = nullptr; // never destroyed at exit, see current()
-};
-
-Process& process() {
-    static Process* p = new Process;
-    return *p;
-}
-
-std::unique_ptr<HttpTransport> makeBackend(const HttpTransportSettings& settings) {
-    if (settings.backend == "null") return std::make_unique<HttpTransportNull>();
-    return std::make_unique<CurlTransport>();
+core::BackendSlot<HttpTransport, HttpTransportSettings>& slot() {
+    static auto* s = new core::BackendSlot<HttpTransport, HttpTransportSettings>(&HttpTransport::choose);
+    return *s;
 }
 
 struct Url {
@@ -150,51 +138,21 @@ HttpRequestId HttpTransport::uploadForm(std::string url, std::vector<HttpFormPar
     return send(std::move(request), std::move(done));
 }
 
-HttpTransport& HttpTransport::current() {
-    Process& p = process();
-    HttpTransportSettings settings;
-    {
-        std::lock_guard lock(p.lock);
-        if (p.transport) return *p.transport;
-        settings = p.settings;
-    }
-    // Made outside the lock: a backend reads the settings as it starts.
-    std::unique_ptr<HttpTransport> made = makeBackend(settings);
-    std::lock_guard lock(p.lock);
-    if (!p.transport) p.transport = made.release();
-    return *p.transport;
+std::unique_ptr<HttpTransport> HttpTransport::choose(const HttpTransportSettings& settings) {
+    if (settings.backend == "null") return std::make_unique<HttpTransportNull>();
+    return std::make_unique<CurlTransport>();
 }
 
-void HttpTransport::install(std::unique_ptr<HttpTransport> transport) {
-    Process& p = process();
-    HttpTransport* old = nullptr;
-    {
-        std::lock_guard lock(p.lock);
-        old = p.transport;
-        p.transport = transport.release();
-    }
-    delete old;
-}
+HttpTransport& HttpTransport::current() { return slot().current(); }
 
-void HttpTransport::configure(const HttpTransportSettings& settings) {
-    Process& p = process();
-    std::lock_guard lock(p.lock);
-    p.settings = settings;
-}
+void HttpTransport::install(std::unique_ptr<HttpTransport> transport) { slot().install(std::move(transport)); }
 
-HttpTransportSettings HttpTransport::settings() {
-    Process& p = process();
-    std::lock_guard lock(p.lock);
-    return p.settings;
-}
+void HttpTransport::configure(const HttpTransportSettings& settings) { slot().configure(settings); }
+
+HttpTransportSettings HttpTransport::settings() { return slot().settings(); }
 
 std::size_t HttpTransport::Pump(std::chrono::milliseconds wait) {
-    HttpTransport* t = nullptr;
-    {
-        Process& p = process();
-        std::lock_guard lock(p.lock);
-        t = p.transport;
-    }
+    HttpTransport* t = slot().made();
     return t ? t->pump(wait) : 0;
 }
 

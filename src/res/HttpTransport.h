@@ -102,11 +102,14 @@ public:
     // The address without user name, password, query and fragment: what log lines may show of it.
     static std::string redactUrl(std::string_view url);
 
-    // The process's transport, made on first use with the backend the settings name. Never destroyed (a
-    // completion may hold script callbacks, which must not be released after the script state is gone).
+    // ---- the process's transport (chosen and installed the way the WebSocket transport's is) ----
+    // The backend the settings name (http_transport): curl, or the null one.
+    static std::unique_ptr<HttpTransport> choose(const HttpTransportSettings& settings);
+    // The process's transport, chosen on first use. Never destroyed (a completion may hold script callbacks,
+    // which must not be released after the script state is gone).
     static HttpTransport& current();
     // Replaces the process's transport (the app at start, tests); the previous one is destroyed without
-    // running its completions.
+    // running its completions. Null: the next current() chooses again.
     static void install(std::unique_ptr<HttpTransport> transport);
     // Settings for the requests and downloads started from now on.
     static void configure(const HttpTransportSettings& settings);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Error.h"
+#include "engine/Settings.h"
 
 namespace hearth::res {
 
@@ -34,6 +35,13 @@ std::size_t byteCount(std::string_view key, std::string_view value) {
 }
 
 } // namespace
+
+HttpTransportSettings HttpTransportSettings::fromSettings() {
+    HttpTransportSettings settings;
+    for (std::string_view key : kKeys)
+        if (auto value = engine::Settings::getString(key)) settings.apply(key, *value);
+    return settings;
+}
 
 bool HttpTransportSettings::apply(std::string_view key, std::string_view value) {
     if (key == "http_connect_timeout") {

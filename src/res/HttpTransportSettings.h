@@ -1,7 +1,7 @@
 #pragma once
 // The numbers and switches of the HTTP transport and the background downloads. Defaults suit a game client;
-// the app copies the build settings of the same names in at start (`apply` takes one key and its text), and
-// tests shorten the time-outs.
+// the app reads the build settings of the same names at start (fromSettings) and hands them to
+// HttpTransport::configure, and tests shorten the time-outs.
 //
 // Setting keys (settings.json, `--set KEY=VALUE`, HEARTH_<KEY>):
 //   http_connect_timeout      seconds to establish a connection (requests and downloads)          10
@@ -46,6 +46,10 @@ struct HttpTransportSettings {
     // Sets the setting named `key` from its text. False for a key that is not one of the above; a value that
     // does not fit the key (not a positive number, an unknown backend) raises core::Error naming both.
     bool apply(std::string_view key, std::string_view value);
+
+    // The defaults with every key above that the build settings hold applied over them; a bad value raises
+    // core::Error as apply() does.
+    static HttpTransportSettings fromSettings();
 };
 
 } // namespace hearth::res

@@ -7,6 +7,7 @@
 #include "core/Error.h"
 #include "core/TypeRegistry.h"
 #include "engine/Application.h"
+#include "engine/Engine.h"
 #include "engine/Screen.h"
 
 using namespace hearth;
@@ -19,8 +20,7 @@ namespace {
 class ApplicationTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        Application::reset();
-        engine::Screen::reset();
+        engine::Engine::instance().reset();
         for (auto& [name, value] : savedEnv) {
             if (value) ::setenv(name.c_str(), value->c_str(), 1);
             else ::unsetenv(name.c_str());

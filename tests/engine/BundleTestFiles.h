@@ -11,6 +11,7 @@
 
 #include "core/Log.h"
 #include "engine/Bundle.h"
+#include "engine/Engine.h"
 #include "engine/Package.h"
 #include "engine/PackerArchive.h"
 
@@ -54,8 +55,7 @@ protected:
     }
     void TearDown() override {
         core::Log::removeSink(sink);
-        Bundle::unloadAll(true);
-        Package::closeAll();
+        Engine::instance().reset();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }

@@ -5,6 +5,7 @@
 #include "PlatformTestSupport.h"
 #include "core/Error.h"
 #include "engine/Application.h"
+#include "engine/Engine.h"
 #include "engine/InputScript.h"
 #include "engine/PlatformInputSink.h"
 
@@ -134,8 +135,7 @@ TEST(InputScript, LoadReadsAFileAndNamesItInErrors) {
 }
 
 TEST(InputScript, TheDefaultSinkFeedsInputAndForwardsApplicationEvents) {
-    engine::Input::reset();
-    engine::Application::reset();
+    engine::Engine::instance().reset();
     InputScript script = InputScript::parse(R"({"frame": 0, "key": "down", "code": "Escape"}
 {"frame": 0, "touch": "down", "x": 10, "y": 700}
 {"frame": 0, "text": "hi"}
@@ -179,6 +179,5 @@ TEST(InputScript, TheDefaultSinkFeedsInputAndForwardsApplicationEvents) {
     sink.onQuit = nullptr;
     script.apply(3, sink, 720);
     EXPECT_EQ(engine::Application::quitRequested(), 5);
-    engine::Input::reset();
-    engine::Application::reset();
+    engine::Engine::instance().reset();
 }

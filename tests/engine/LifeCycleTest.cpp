@@ -2,8 +2,16 @@
 // destruction, application events, fixed steps and failures in game code.
 #include "SceneTestSupport.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "core/Error.h"
+#include "engine/Application.h"
 #include "engine/LifeCycle.h"
+#include "engine/Preferences.h"
+#include "engine/RectTransform.h"
+#include "engine/Screen.h"
 #include "engine/MainQueue.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -295,6 +303,32 @@ TEST_F(LifeCycleTest, QuitRequestKeepsTheFirstCode) {
     engine.requestQuit(0);
     EXPECT_TRUE(engine.quitRequested());
     EXPECT_EQ(engine.exitCode(), 3);
+}
+
+TEST_F(LifeCycleTest, ResetPutsBackWhatTheAppSetsAtStart) {
+    const auto dir = std::filesystem::temp_directory_path() / ("hearth-reset-" + std::to_string(::getpid()));
+    Application::setPackagePath("/games/demo.hpk");
+    Application::setTargetFrameRate(30);
+    std::vector<int> heard;
+    Application::setQuitHandler([&heard](int code) { heard.push_back(code); });
+    Screen::setSize(640, 480);
+    RectTransform::setScreenSize({640, 480});
+    RectTransform::setRootArea([](const RectTransform&) { return core::Rect{0, 0, 10, 10}; });
+    Preferences::open(dir.string());
+    Engine::instance().reset();
+    EXPECT_EQ(Application::packagePath(), "");
+    EXPECT_EQ(Application::targetFrameRate(), -1);
+    Application::Quit(4);
+    EXPECT_TRUE(heard.empty()); // the handler was let go
+    EXPECT_EQ(Screen::width(), Screen::kDefaultWidth);
+    EXPECT_EQ(Screen::height(), Screen::kDefaultHeight);
+    auto* rt = SceneObject::New("Root")->AddComponent<RectTransform>();
+    rt->setAnchorMin({0, 0});
+    rt->setAnchorMax({1, 1});
+    rt->setSizeDelta({0, 0});
+    EXPECT_EQ(rt->rect().width, static_cast<float>(Screen::kDefaultWidth));
+    EXPECT_FALSE(Preferences::isOpen());
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

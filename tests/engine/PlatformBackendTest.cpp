@@ -60,7 +60,7 @@ PlatformBackend::Options headlessSdl() {
 } // namespace
 
 TEST(PlatformBackend, SdlEventsReachTheSinkAsEngineEvents) {
-    auto platform = PlatformBackend::create(headlessSdl());
+    auto platform = PlatformBackend::choose(headlessSdl());
     EXPECT_STREQ(platform->name(), "sdl");
     EXPECT_FALSE(platform->hasWindow());
     test::RecordingSink sink;
@@ -140,7 +140,7 @@ TEST(PlatformBackend, AWindowShowsPresentedFramesAndClears) {
 TEST(PlatformBackend, HeadlessWithoutSdlIsTheNullBackendAndSignalsAskToQuit) {
     PlatformBackend::Options options;
     options.headless = true;
-    auto platform = PlatformBackend::create(options);
+    auto platform = PlatformBackend::choose(options);
     EXPECT_STREQ(platform->name(), "null");
     EXPECT_FALSE(platform->hasWindow());
     auto* null = dynamic_cast<engine::NullPlatform*>(platform.get());
@@ -169,7 +169,7 @@ TEST(PlatformBackend, NoDisplayMeansHeadless) {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     EXPECT_FALSE(PlatformBackend::displayAvailable());
-    EXPECT_STREQ(PlatformBackend::create({})->name(), "null");
+    EXPECT_STREQ(PlatformBackend::choose({})->name(), "null");
     ::setenv("WAYLAND_DISPLAY", "wayland-0", 1);
     EXPECT_TRUE(PlatformBackend::displayAvailable());
     ::unsetenv("WAYLAND_DISPLAY");

@@ -8,6 +8,7 @@
 #include "core/Error.h"
 #include "core/TypeRegistry.h"
 #include "engine/Application.h"
+#include "engine/Engine.h"
 #include "engine/Preferences.h"
 
 using namespace hearth;
@@ -18,10 +19,7 @@ namespace {
 class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override { Preferences::open(dir.str()); }
-    void TearDown() override {
-        Preferences::close();
-        engine::Application::reset();
-    }
+    void TearDown() override { engine::Engine::instance().reset(); }
     void reopen() {
         Preferences::close();
         Preferences::open(dir.str());

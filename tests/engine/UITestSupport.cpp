@@ -15,8 +15,6 @@ void UIFixture::SetUp() {
 
 void UIFixture::TearDown() {
     EngineFixture::TearDown();
-    Screen::reset();
-    RectTransform::setScreenSize({1280, 720});
 }
 
 SceneObject* UIFixture::makeCanvas(const std::string& name, int sortingOrder) {

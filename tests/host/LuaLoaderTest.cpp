@@ -7,6 +7,7 @@
 #include "core/Error.h"
 #include "core/Log.h"
 #include "engine/Bundle.h"
+#include "engine/Engine.h"
 #include "engine/Package.h"
 #include "engine/Packer.h"
 #include "engine/PackerArchive.h"
@@ -30,8 +31,7 @@ protected:
         ASSERT_TRUE(engine::Package::open((root / "pkg").string()));
     }
     void TearDown() override {
-        engine::Bundle::unloadAll(true);
-        engine::Package::closeAll();
+        engine::Engine::instance().reset();
         engine::Settings::clear();
         fs::remove_all(root);
     }

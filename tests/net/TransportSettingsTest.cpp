@@ -23,7 +23,7 @@ TEST(TransportSettings, TheBuildSettingsReachTheTransport) {
     engine::Settings::set("ws_ping_interval_ms", "500");
     engine::Settings::set("ws_idle_timeout_ms", "3000");
     engine::Settings::set("ws_handshake_timeout_ms", "2000");
-    Transport::configureFromSettings();
+    Transport::configure(TransportConfig::fromSettings());
     const TransportConfig c = Transport::config();
     EXPECT_EQ(c.caFile, "/etc/game/ca.pem");
     EXPECT_EQ(c.maxMessageBytes, 65536u);
@@ -35,7 +35,7 @@ TEST(TransportSettings, TheBuildSettingsReachTheTransport) {
 
 TEST(TransportSettings, AbsentKeysKeepTheDefaultsAndBadOnesAreRefused) {
     SettingsScope scope;
-    Transport::configureFromSettings();
+    Transport::configure(TransportConfig::fromSettings());
     const TransportConfig c = Transport::config();
     EXPECT_EQ(c.maxMessageBytes, 4u << 20);
     EXPECT_EQ(c.maxQueuedBytes, 64u << 20);
@@ -44,7 +44,7 @@ TEST(TransportSettings, AbsentKeysKeepTheDefaultsAndBadOnesAreRefused) {
     for (const char* key : {"ws_max_message_bytes", "ws_max_queued_bytes"}) {
         for (const char* bad : {"0", "-5", "1.5", "lots"}) {
             engine::Settings::set(key, bad);
-            EXPECT_THROW(Transport::configureFromSettings(), core::Error) << key << " " << bad;
+            EXPECT_THROW(TransportConfig::fromSettings(), core::Error) << key << " " << bad;
         }
         engine::Settings::clear();
     }

@@ -64,7 +64,6 @@ protected:
         host::HostServices::callFunction = scriptCall;
         engine::Engine::instance().reset();
         res::HttpTransport::install(nullptr);
-        engine::Application::setDataDirectory("");
         core::Log::setStderr(true);
     }
 

@@ -84,9 +84,6 @@ protected:
         // Opens still queued finish into the reset state, before the next test's frames.
         while (!engine::MainQueue::empty()) engine::MainQueue::runPending();
         engine::Engine::instance().reset();
-        engine::Bundle::unloadAll(true);
-        engine::Package::closeAll();
-        engine::Preferences::close();
         core::Log::removeSink(sink_);
         core::Log::setStderr(true);
         std::error_code ec;
