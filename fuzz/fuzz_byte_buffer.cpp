@@ -1,9 +1,13 @@
 // The ByteBuffer reader under a script of read operations over random bytes: every read either returns a
 // value or raises core::Error, and a failed read leaves the position where it was.
-#include <fuzzer/FuzzedDataProvider.h>
-
+//
+// The input: one byte for the number of reads (its value modulo 65), then three bytes per read (the
+// operation, and a big-endian count modulo 305 less 4, so -4 to 300, for the reads that take one); the rest
+// is the buffer read from. Bytes missing from a short input count as 0.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/Error.h"
 #include "net/ByteBuffer.h"
@@ -11,12 +15,18 @@
 using namespace hearth;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzedDataProvider in(data, size);
-    const std::size_t opCount = in.ConsumeIntegralInRange<std::size_t>(0, 64);
-    std::vector<std::uint8_t> ops = in.ConsumeBytes<std::uint8_t>(opCount);
+    std::size_t at = 0;
+    auto next = [&]() -> unsigned { return at < size ? data[at++] : 0u; };
+    const std::size_t opCount = next() % 65;
+    std::vector<std::uint8_t> ops;
     std::vector<int> counts;
-    for (std::size_t i = 0; i < ops.size(); ++i) counts.push_back(in.ConsumeIntegralInRange<int>(-4, 300));
-    const std::string bytes = in.ConsumeRemainingBytesAsString();
+    for (std::size_t i = 0; i < opCount; ++i) {
+        ops.push_back(static_cast<std::uint8_t>(next()));
+        const unsigned high = next();
+        const unsigned low = next();
+        counts.push_back(static_cast<int>((high << 8 | low) % 305) - 4);
+    }
+    const std::string bytes(reinterpret_cast<const char*>(data) + at, size - at);
 
     net::ByteBuffer r{net::ByteSource(bytes)};
     for (std::size_t i = 0; i < ops.size(); ++i) {

@@ -4,6 +4,8 @@
 #   - every line of `expect_log` (if present) appears in the log, in order;
 #   - no line of `forbid_log` (if present) appears.
 # Extra `hearth run` options come from the game's `run_args` file (one line), e.g. `--frames 50`.
+# The game's environment holds HEARTH_TEST_LOG, the log file's path, so that a game can wait for a line that
+# only the log shows (an error that never reaches scripts).
 set -uo pipefail
 hearth=$1
 game=$2
@@ -29,6 +31,7 @@ if [ -f "$game/run_args" ]; then
   read -r -a extra < <(sed "s|@GAME@|$game|g; s|@WORK@|$work|g; s|@PORT@|${PEER_PORT:-}|g" "$game/run_args")
   args+=("${extra[@]}")
 fi
+export HEARTH_TEST_LOG="$work/log.txt"
 timeout 120 "$hearth" "${args[@]}" > "$work/stdout.txt" 2> "$work/stderr.txt"
 status=$?
 expected=0

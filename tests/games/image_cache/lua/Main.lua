@@ -28,8 +28,16 @@ local function waitUntil(cond)
     end
     return true
 end
-local function frames(n)
-    for _ = 1, n do WaitForEndOfFrame() end
+-- How many times the log (the file HEARTH_TEST_LOG) holds `text`: what never reaches scripts is seen there.
+local logPath = os.getenv("HEARTH_TEST_LOG")
+local function logCount(text)
+    local log = logPath and readAll(logPath) or ""
+    local n, at = 0, 1
+    while true do
+        local _, last = log:find(text, at, true)
+        if not last then return n end
+        n, at = n + 1, last + 1
+    end
 end
 local function widget(name)
     local o = Engine.SceneObject.New(name)
@@ -38,6 +46,7 @@ end
 
 StartCoroutine(function()
     check(port ~= nil, "the peer's port is known")
+    check(logPath ~= nil, "the log file is known")
     check(ImageUpDownLoader.instance == nil, "no image cache before the scene sets one up")
     local host = Engine.SceneObject.New("ImageCache")
     local loader = host:AddComponent("ImageUpDownLoader")
@@ -103,8 +112,9 @@ StartCoroutine(function()
     check(readAll(ImageUpDownLoader.imageCachePath .. Util.GetHash(address)) ~= nil, "files of pictures in memory stay")
     loader:DeleteAllFiles()
 
-    -- The refused picture's error is logged before the end (expect_log): the widget still shows what it did.
-    frames(3)
+    -- The refused picture: once its error is logged, the widget still shows what it did.
+    check(waitUntil(function() return logCount("DownloadImage error:the picture declares 9000x9000 pixels") > 0 end),
+        "the oversized picture is refused")
     check(faulty.texture == pic.texture, "a refused picture leaves the widget unchanged")
 
     if failures == 0 then Util.Log("ALL PASSED") end

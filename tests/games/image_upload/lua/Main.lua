@@ -6,6 +6,13 @@ local function check(cond, what)
 end
 
 local base = "http://127.0.0.1:" .. tostring(os.getenv("PEER_PORT"))
+local function readAll(path)
+    local f = io.open(path, "rb")
+    if not f then return nil end
+    local s = f:read("*a")
+    f:close()
+    return s
+end
 local function writeAll(path, s)
     local f = assert(io.open(path, "wb"))
     f:write(s)
@@ -19,8 +26,16 @@ local function waitUntil(cond)
     end
     return true
 end
-local function frames(n)
-    for _ = 1, n do WaitForEndOfFrame() end
+-- How many times the log (the file HEARTH_TEST_LOG) holds `text`: what never reaches scripts is seen there.
+local logPath = os.getenv("HEARTH_TEST_LOG")
+local function logCount(text)
+    local log = logPath and readAll(logPath) or ""
+    local n, at = 0, 1
+    while true do
+        local _, last = log:find(text, at, true)
+        if not last then return n end
+        n, at = n + 1, last + 1
+    end
 end
 
 local announced = {}
@@ -38,12 +53,13 @@ StartCoroutine(function()
     end
 
     -- Answers that are no success: the text "1" as the code, a refusal, text that is no JSON. Each upload
-    -- reads the address once its file has loaded, a frame later. One connection to the peer (game.json) keeps
-    -- the answers in order, so the log shows each of them before the success that comes last.
-    for _, answer in ipairs({ "text", "error", "notjson" }) do
+    -- reads the address once its file has loaded, a frame later, so the next address is set only once the
+    -- answer has come back (its "Upload Image result" line); the log shows them in order (expect_log).
+    check(logPath ~= nil, "the log file is known")
+    for k, answer in ipairs({ "text", "error", "notjson" }) do
         ImageUpDownLoader.upload_url = base .. "/upload?answer=" .. answer
         loader:UploadImage("a.png")
-        frames(3)
+        check(waitUntil(function() return logCount("Upload Image result") >= k end), "the answer '" .. answer .. "' comes back")
     end
     -- No such file: nothing goes out.
     loader:UploadImage("missing.png")
@@ -53,7 +69,7 @@ StartCoroutine(function()
     check(waitUntil(function() return #announced > 0 end), "the stored avatar is announced")
     check(announced[1].n == 1 and announced[1][1] == "stored_u7_b.png", "with the server's name only: " .. tostring(announced[1][1]))
 
-    -- The answers above are all logged before the end (expect_log), and none of them was announced.
+    -- None of the answers above was announced.
     check(#announced == 1, "only the success was announced")
     if failures == 0 then Util.Log("ALL PASSED") end
     Engine.Application.Quit(failures == 0 and 0 or 1)
