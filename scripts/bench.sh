@@ -8,7 +8,7 @@ for exe in $(find "$root/$build/bench" -maxdepth 2 -type f -perm -u+x -name 'ben
   echo "== $(basename "$exe")"
   "$exe" --benchmark_min_time=0.2 || status=1
 done
-for script in $(find "$root/bench" -maxdepth 2 -name '*.sh' | sort); do
+for script in $(find "$root/bench" -name '*.sh' | sort); do
   echo "== $(basename "$script")"
   bash "$script" "$root/$build" || status=1
 done

@@ -5,7 +5,7 @@
 #include "app/Runner.h"
 #include "app/ShellBundles.h"
 #include "core/Error.h"
-#include "engine/Packer.h"
+#include "engine/asset/Packer.h"
 
 namespace hearth::app {
 

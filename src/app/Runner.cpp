@@ -4,26 +4,26 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/HostScript.h"
 #include "app/ScriptLimits.h"
+#include "app/ScriptedHost.h"
 #include "app/ShellBundles.h"
 #include "app/Wiring.h"
 #include "core/Error.h"
 #include "core/Log.h"
-#include "engine/Application.h"
-#include "engine/Bundle.h"
-#include "engine/Engine.h"
-#include "engine/InputScript.h"
-#include "engine/Package.h"
-#include "engine/Packer.h"
-#include "engine/PlatformBackend.h"
-#include "engine/PlatformInputSink.h"
-#include "engine/Preferences.h"
-#include "engine/Renderer.h"
-#include "engine/SceneManager.h"
-#include "engine/Screen.h"
-#include "engine/Settings.h"
-#include "engine/Time.h"
+#include "engine/asset/Bundle.h"
+#include "engine/asset/Package.h"
+#include "engine/asset/Packer.h"
+#include "engine/object/Engine.h"
+#include "engine/object/Time.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/InputScript.h"
+#include "engine/platform/PlatformBackend.h"
+#include "engine/platform/PlatformInputSink.h"
+#include "engine/platform/Preferences.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/Settings.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/SceneManager.h"
 
 namespace hearth::app {
 
@@ -80,8 +80,8 @@ int runGame(const RunOptions& o) {
 
     engine::InputScript input;
     if (!o.inputFile.empty()) input = engine::InputScript::load(o.inputFile);
-    HostScript host;
-    if (!o.hostFile.empty()) host = HostScript::load(o.hostFile);
+    ScriptedHost host;
+    if (!o.hostFile.empty()) host = ScriptedHost::load(o.hostFile);
 
     engine::PlatformBackend::Options platformOptions;
     platformOptions.width = o.width;

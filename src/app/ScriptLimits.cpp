@@ -8,7 +8,7 @@
 #include "bridge/LuaState.h"
 #include "core/Error.h"
 #include "core/Log.h"
-#include "engine/Settings.h"
+#include "engine/platform/Settings.h"
 #include "host/LuaManager.h"
 
 namespace hearth::app {

@@ -1,6 +1,6 @@
 #pragma once
 // The bundles the shell adds to every package it builds (the bridge's own start-up scripts).
-#include "engine/Packer.h"
+#include "engine/asset/Packer.h"
 
 namespace hearth::app {
 

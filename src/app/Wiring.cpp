@@ -2,25 +2,25 @@
 
 #include "core/Log.h"
 #include "core/TypeRegistry.h"
-#include "engine/Application.h"
-#include "engine/Asset.h"
-#include "engine/Bundle.h"
-#include "engine/Engine.h"
-#include "engine/EventSystem.h"
-#include "engine/Package.h"
-#include "engine/Scene.h"
-#include "engine/SceneCatalog.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
-#include "engine/Settings.h"
+#include "engine/platform/Application.h"
+#include "engine/asset/Asset.h"
+#include "engine/asset/Bundle.h"
+#include "engine/object/Engine.h"
+#include "engine/event/EventSystem.h"
+#include "engine/asset/Package.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneCatalog.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/platform/Settings.h"
 #include "host/HostServices.h"
-#include "net/TextAssetSource.h"
-#include "net/XXTeaFile.h"
-#include "res/HttpTransport.h"
-#include "res/HttpTransportSettings.h"
-#include "res/ResourceManager.h"
+#include "net/data/TextAssetSource.h"
+#include "net/data/XXTeaFile.h"
+#include "res/http/HttpTransport.h"
+#include "res/http/HttpTransportSettings.h"
+#include "res/bundles/ResourceManager.h"
 #include "res/Seams.h"
-#include "net/Transport.h"
+#include "net/websocket/WsTransport.h"
 
 namespace hearth::app {
 
@@ -44,8 +44,8 @@ void wireServices(engine::Engine& engine) {
     res::HttpTransport::configure(res::HttpTransportSettings::fromSettings());
     engine.addHook(engine::Engine::Phase::TransportPump, [] { res::HttpTransport::Pump(); });
     // The game connection: its settings, and its events delivered in the frame's transport-pump phase.
-    net::Transport::configure(net::TransportConfig::fromSettings());
-    engine.addHook(engine::Engine::Phase::TransportPump, [] { net::Transport::pumpAll(); });
+    net::WsTransport::configure(net::WsTransportConfig::fromSettings());
+    engine.addHook(engine::Engine::Phase::TransportPump, [] { net::WsTransport::pumpAll(); });
 }
 
 bool bootScene() {

@@ -1,7 +1,7 @@
 #include "host/AppInfo.h"
 
 #include "core/ClassBuilder.h"
-#include "engine/Settings.h"
+#include "engine/platform/Settings.h"
 
 namespace hearth::host {
 

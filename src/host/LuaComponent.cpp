@@ -4,10 +4,10 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Error.h"
-#include "engine/LifeCycle.h"
-#include "engine/SceneObject.h"
-#include "engine/Transform.h"
-#include "engine/UIEvent.h"
+#include "engine/object/LifeCycle.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/UIEvent.h"
 #include "host/HostServices.h"
 #include "host/LuaManager.h"
 

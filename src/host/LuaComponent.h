@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/Value.h"
-#include "engine/Behaviour.h"
+#include "engine/object/Behaviour.h"
 
 namespace hearth::engine {
 class SceneObject;

@@ -1,6 +1,6 @@
 #include "host/LuaConst.h"
 
-#include "engine/Application.h"
+#include "engine/platform/Application.h"
 
 namespace hearth::host {
 

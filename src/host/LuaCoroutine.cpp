@@ -5,8 +5,8 @@
 #include "bridge/ProtectedCall.h"
 #include "core/ClassBuilder.h"
 #include "core/Error.h"
-#include "engine/Behaviour.h"
-#include "engine/RoutineScheduler.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/RoutineScheduler.h"
 
 namespace hearth::host {
 

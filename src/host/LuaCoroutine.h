@@ -7,7 +7,7 @@
 
 #include "core/Object.h"
 #include "core/Value.h"
-#include "engine/Routine.h"
+#include "engine/object/Routine.h"
 
 namespace hearth::bridge {
 class LuaState;

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "core/Log.h"
-#include "engine/Bundle.h"
-#include "engine/Package.h"
+#include "engine/asset/Bundle.h"
+#include "engine/asset/Package.h"
 #include "host/HostServices.h"
 #include "host/LuaManager.h"
 

@@ -4,8 +4,8 @@
 #include "bridge/LuaState.h"
 #include "core/ClassBuilder.h"
 #include "core/Error.h"
-#include "engine/LifeCycle.h"
-#include "engine/Time.h"
+#include "engine/object/LifeCycle.h"
+#include "engine/object/Time.h"
 
 namespace hearth::host {
 

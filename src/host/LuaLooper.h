@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/Value.h"
-#include "engine/Behaviour.h"
+#include "engine/object/Behaviour.h"
 
 namespace hearth::bridge {
 class LuaState;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/Value.h"
-#include "engine/Behaviour.h"
+#include "engine/object/Behaviour.h"
 #include "host/LuaLoader.h"
 
 struct lua_State;

@@ -1,8 +1,8 @@
 #include "res/Seams.h"
 
 #include "host/HostServices.h"
-#include "res/ThreadManager.h"
-#include "res/Util.h"
+#include "res/download/ThreadManager.h"
+#include "res/util/Util.h"
 
 namespace hearth::res {
 

@@ -8,7 +8,7 @@
 #include "app/Runner.h"
 #include "app/ShellBundles.h"
 #include "core/Log.h"
-#include "engine/Packer.h"
+#include "engine/asset/Packer.h"
 
 using namespace hearth;
 namespace fs = std::filesystem;

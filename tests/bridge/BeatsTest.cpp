@@ -1,7 +1,7 @@
 // The beat tables and the three beat entry points with their stack contract.
 #include <lua.hpp>
 
-#include "BridgeFixture.h"
+#include "BridgeTestSupport.h"
 #include "bridge/Beats.h"
 #include "core/Error.h"
 

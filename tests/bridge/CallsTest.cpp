@@ -3,8 +3,8 @@
 
 #include <lua.hpp>
 
-#include "BridgeFixture.h"
-#include "TestClasses.h"
+#include "BridgeClassesTestSupport.h"
+#include "BridgeTestSupport.h"
 #include "bridge/LuaFunction.h"
 #include "core/Error.h"
 

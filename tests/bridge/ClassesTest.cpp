@@ -1,8 +1,8 @@
 // Registered classes from Lua: calls, overloads, fields, properties, constants, inheritance and errors.
 #include <lua.hpp>
 
-#include "BridgeFixture.h"
-#include "TestClasses.h"
+#include "BridgeClassesTestSupport.h"
+#include "BridgeTestSupport.h"
 
 using namespace hearth;
 using core::Value;

@@ -1,5 +1,5 @@
 // Scripts reach the state only through the file reader: require, dofile, loadfile and LuaState::doFile.
-#include "BridgeFixture.h"
+#include "BridgeTestSupport.h"
 #include "core/Error.h"
 
 using namespace hearth;

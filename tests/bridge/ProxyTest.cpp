@@ -1,8 +1,8 @@
 // Host objects as proxies: identity, ownership, engine objects that go missing.
 #include <lua.hpp>
 
-#include "BridgeFixture.h"
-#include "TestClasses.h"
+#include "BridgeClassesTestSupport.h"
+#include "BridgeTestSupport.h"
 
 using namespace hearth;
 using core::Value;

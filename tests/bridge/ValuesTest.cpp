@@ -4,8 +4,8 @@
 
 #include <lua.hpp>
 
-#include "BridgeFixture.h"
-#include "TestClasses.h"
+#include "BridgeClassesTestSupport.h"
+#include "BridgeTestSupport.h"
 #include "core/Value.h"
 
 using namespace hearth;

@@ -10,9 +10,9 @@
 #include "core/Log.h"
 #include "core/Object.h"
 #include "core/Value.h"
-#include "engine/Behaviour.h"
-#include "engine/Engine.h"
-#include "engine/SceneObject.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Engine.h"
+#include "engine/scene/SceneObject.h"
 
 namespace scenetest {
 

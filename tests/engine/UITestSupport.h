@@ -8,12 +8,12 @@
 
 #include "SceneTestSupport.h"
 #include "core/Value.h"
-#include "engine/Canvas.h"
-#include "engine/EventSystem.h"
-#include "engine/Input.h"
-#include "engine/RectTransform.h"
-#include "engine/Screen.h"
-#include "engine/UIEvent.h"
+#include "engine/event/EventSystem.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UIEvent.h"
 
 namespace uitest {
 

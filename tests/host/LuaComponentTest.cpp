@@ -2,10 +2,10 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Log.h"
-#include "engine/Engine.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
-#include "engine/UIEvent.h"
+#include "engine/object/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UIEvent.h"
 #include "host/HostServices.h"
 #include "host/LuaComponent.h"
 

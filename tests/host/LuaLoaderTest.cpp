@@ -6,12 +6,12 @@
 
 #include "core/Error.h"
 #include "core/Log.h"
-#include "engine/Bundle.h"
-#include "engine/Engine.h"
-#include "engine/Package.h"
-#include "engine/Packer.h"
-#include "engine/PackerArchive.h"
-#include "engine/Settings.h"
+#include "engine/asset/Bundle.h"
+#include "engine/asset/Package.h"
+#include "engine/asset/Packer.h"
+#include "engine/asset/PackerArchive.h"
+#include "engine/object/Engine.h"
+#include "engine/platform/Settings.h"
 #include "host/LuaLoader.h"
 #include "host/LuaManager.h"
 

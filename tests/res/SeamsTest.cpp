@@ -8,8 +8,8 @@
 #include "core/Log.h"
 #include "host/HostServices.h"
 #include "res/Seams.h"
-#include "res/ThreadManager.h"
-#include "res/Util.h"
+#include "res/download/ThreadManager.h"
+#include "res/util/Util.h"
 
 using namespace hearth;
 

@@ -1,0 +1,34 @@
+#pragma once
+// The software renderer: draws what the game shows into a screen-sized RGBA frame. For each camera, lowest
+// depth first: its background (solid colour clear flags), the sprite renderers and text meshes in front of
+// it (by sorting order, farthest first), then the canvases it hosts; last the overlay canvases. Canvases
+// draw in the order the event system hits them in reverse (RendererDrawList), with masks as clip
+// rectangles and the built-in shaders' cut-outs.
+//
+// Nothing renders by itself: the app calls presentTo() in the frame's render phase when there is a window,
+// and a screenshot or a test calls render() and reads frame().
+#include "engine/render/RendererFrame.h"
+
+namespace hearth::engine {
+
+class PlatformBackend;
+
+class Renderer {
+public:
+    static Renderer& instance();
+
+    // Draws the current scene into the frame (sized to the screen) and returns it.
+    const RendererFrame& render();
+    // render(), then hands the frame to the platform to show.
+    void presentTo(PlatformBackend& platform);
+    // The last frame rendered (empty before the first).
+    const RendererFrame& frame() const { return frame_; }
+    long framesRendered() const { return rendered_; }
+
+private:
+    Renderer() = default;
+    RendererFrame frame_;
+    long rendered_ = 0;
+};
+
+} // namespace hearth::engine

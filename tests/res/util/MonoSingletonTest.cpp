@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include "engine/object/Engine.h"
+#include "engine/object/LifeCycle.h"
+#include "engine/scene/SceneObject.h"
+#include "res/util/MonoSingleton.h"
+
+using namespace hearth;
+
+namespace {
+class Hud : public res::MonoSingleton<Hud> {};
+class Radar : public res::MonoSingleton<Radar> {};
+} // namespace
+
+TEST(MonoSingleton, TheLastCreatedWinsAndADestroyedOneIsGone) {
+    EXPECT_EQ(Hud::Instance(), nullptr);
+    Hud* first = engine::SceneObject::New("A")->AddComponent<Hud>();
+    EXPECT_EQ(Hud::Instance(), first);
+    Hud* second = engine::SceneObject::New("B")->AddComponent<Hud>();
+    EXPECT_EQ(Hud::Instance(), second);
+    EXPECT_EQ(Radar::Instance(), nullptr); // each T has its own
+    engine::LifeCycle::DestroyImmediate(&second->sceneObject());
+    EXPECT_EQ(Hud::Instance(), nullptr);
+    engine::Engine::instance().reset();
+}
