@@ -108,10 +108,20 @@ void Skeleton::setSlotToSetupPose(Slot& slot) {
 void Skeleton::updateWorldTransform() {
     const float sx = flipX ? -1.0f : 1.0f, sy = flipY ? -1.0f : 1.0f;
     for (Bone& bone : bones_) {
+        float la, lb, lc, ld;
         const float rx = (bone.rotation + bone.shearX) * kDegRad;
-        const float ry = (bone.rotation + 90 + bone.shearY) * kDegRad;
-        const float la = std::cos(rx) * bone.scaleX, lb = std::cos(ry) * bone.scaleY;
-        const float lc = std::sin(rx) * bone.scaleX, ld = std::sin(ry) * bone.scaleY;
+        const float cx = std::cos(rx), sx_ = std::sin(rx);
+        la = cx * bone.scaleX;
+        lc = sx_ * bone.scaleX;
+        if (bone.shearY == bone.shearX) {
+            // The y axis a quarter turn from the x axis: no second sine and cosine.
+            lb = -sx_ * bone.scaleY;
+            ld = cx * bone.scaleY;
+        } else {
+            const float ry = (bone.rotation + 90 + bone.shearY) * kDegRad;
+            lb = std::cos(ry) * bone.scaleY;
+            ld = std::sin(ry) * bone.scaleY;
+        }
         const int parent = bone.data->parent;
         if (parent < 0) {
             bone.a = la * sx;
