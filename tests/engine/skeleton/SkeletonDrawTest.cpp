@@ -7,6 +7,9 @@
 #include "SkeletonTestSupport.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/asset/Texture2D.h"
+#include "engine/skeleton/Atlas.h"
+#include "engine/skeleton/SkeletonJson.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -84,6 +87,32 @@ TEST_F(SkeletonDrawTest, AWorldSkeletonIsDrawnByTheCamera) {
     expectColor(f, 390, 300, kRed);
     expectColor(f, 428, 300, kBlack);
     expectColor(f, 390, 340, kGreen);
+}
+
+TEST_F(SkeletonDrawTest, ARegionStoredTurnedOnItsPageIsDrawnUpright) {
+    // A 4 x 2 picture, green over red, stored turned a quarter turn clockwise: a 2 x 4 area whose right
+    // column (the picture's top edge) is green.
+    auto page = std::make_shared<Texture2D>(2, 4);
+    for (int y = 0; y < 4; ++y) {
+        page->setPixel(0, y, kRed);
+        page->setPixel(1, y, kGreen);
+    }
+    page->setFilterMode(Texture::FilterMode::Point);
+    auto atlas = Atlas::parse("turned.png\nsize: 2,4\nflag\n  rotate: true\n  xy: 0, 0\n  size: 4, 2\n", "turned.atlas");
+    atlas->pages()[0].texture = page;
+    auto data = SkeletonJson::read(R"({"bones": [{"name": "root"}], "slots": [{"name": "flag", "bone": "root", "attachment": "flag"}],
+      "skins": [{"name": "default", "attachments": {"flag": {"flag": {"width": 40, "height": 20}}}}]})",
+                                   "flag.skel", atlas);
+    SceneObject* canvas = makeCanvas();
+    auto* g = add<SkeletonGraphic>(canvas, "Flag", 400, 300, 20, 20);
+    g->setSkeletonData(data);
+    const RendererFrame& f = Renderer::instance().render();
+    expectColor(f, 382, 308, kGreen);
+    expectColor(f, 418, 308, kGreen);
+    expectColor(f, 382, 291, kRed);
+    expectColor(f, 418, 291, kRed);
+    expectColor(f, 400, 312, kBlack);
+    expectColor(f, 422, 300, kBlack);
 }
 
 } // namespace
