@@ -49,10 +49,11 @@ const bool loaders = [] {
             return nullptr;
         }
     });
-    // Plain JSON stays a text asset; a skeleton export becomes skeleton data (and still reads as text).
+    // Plain JSON stays a text asset; a skeleton export becomes skeleton data (and still reads as text). One
+    // that looks like a skeleton but cannot be read as one logs why and still loads, as text.
     AssetTypes::add(".json", [](const std::string& fullName, std::string bytes, const Bundle* bundle) -> std::shared_ptr<Asset> {
         if (SkeletonJson::looksLikeSkeleton(bytes) && fullName.find(".sprite.json") == std::string::npos)
-            return loadSkeleton(fullName, std::move(bytes), bundle);
+            if (auto skeleton = loadSkeleton(fullName, bytes, bundle)) return skeleton;
         return std::make_shared<TextAsset>(std::move(bytes));
     });
     return true;

@@ -3,7 +3,7 @@
 // skeleton export) is read when it loads, together with the atlas of the same name beside it
 // ("hero.skel" + "hero.atlas") and that atlas's page pictures, into skeleton data that every skeleton built
 // from the asset shares. A ".atlas" loads as an AtlasAsset with its pages. A file that cannot be read logs
-// an error naming it and what is wrong, and loads as nothing.
+// an error naming it and what is wrong, and loads as nothing (a ".json" as its text).
 //
 // The skeleton asset is also a text asset (its bytes stay readable), so a ".json" that happens to be a
 // skeleton still serves code that reads it as text.

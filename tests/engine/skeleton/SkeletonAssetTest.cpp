@@ -70,10 +70,17 @@ TEST_F(SkeletonAssetTest, BrokenFilesAndMissingPagesLogTheFileAndLoadAsNothing) 
                    {"assets/hero/broken.atlas", kAtlas},
                    {"assets/hero/parts.png", partsPicture()->encodePng()},
                    {"assets/hero/lost.skel", kSkeleton},
-                   {"assets/hero/lost.atlas", "elsewhere.png\nsize: 8,8\nhat\n  xy: 0, 0\n  size: 4, 4\n"}});
+                   {"assets/hero/lost.atlas", "elsewhere.png\nsize: 8,8\nhat\n  xy: 0, 0\n  size: 4, 4\n"},
+                   {"assets/hero/notes.json", "{\"skeleton\": \"tall\", \"bones\": \"many\"}"}});
     EXPECT_EQ(b->loadAsset("assets/hero/broken.skel"), nullptr);
     EXPECT_EQ(b->loadAsset("assets/hero/lost.skel"), nullptr);
-    ASSERT_EQ(warnings.size(), 2u);
+    // A .json that only looks like a skeleton says why it is none and still loads as its text.
+    auto notes = std::dynamic_pointer_cast<TextAsset>(b->loadAsset("assets/hero/notes.json"));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<SkeletonDataAsset>(notes), nullptr);
+    EXPECT_EQ(notes->text(), "{\"skeleton\": \"tall\", \"bones\": \"many\"}");
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_NE(warnings[2].find("skeleton assets/hero/notes.json: no bones"), std::string::npos) << warnings[2];
     EXPECT_NE(warnings[0].find("skeleton assets/hero/broken.skel: bone \"arm\" names a missing bone \"leg\""), std::string::npos)
         << warnings[0];
     EXPECT_NE(warnings[1].find("atlas assets/hero/lost.atlas: page picture assets/hero/elsewhere.png is not in the bundle"),
