@@ -30,9 +30,10 @@ static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<SkeletonAnimation>(r, "SkeletonAnimation", "Engine")
         .base<Behaviour>()
         .constructor<>()
-        .property("skeletonDataAsset", +[](SkeletonAnimation&) { return core::Value(); },
+        .property("skeletonDataAsset", +[](SkeletonAnimation& s) { return s.dataAsset; },
                   +[](SkeletonAnimation& s, const core::Value& v) {
                       s.setSkeletonData(skeletonDataFromValue(v, "SkeletonAnimation.skeletonDataAsset"));
+                      s.dataAsset = v;
                   })
         .property("timeScale", +[](SkeletonAnimation& s) { return s.player.timeScale; },
                   +[](SkeletonAnimation& s, float t) { s.player.timeScale = t; })

@@ -8,6 +8,7 @@
 
 #include "engine/object/Behaviour.h"
 #include "engine/render/RendererQuad.h"
+#include "core/Value.h"
 #include "engine/skeleton/SkeletonPlayer.h"
 
 namespace hearth::engine {
@@ -15,6 +16,7 @@ namespace hearth::engine {
 class SkeletonAnimation : public Behaviour {
 public:
     SkeletonPlayer player;
+    core::Value dataAsset; // the skeleton asset (or its name) last given to skeletonDataAsset
     int sortingOrder = 0;
     float unitsPerWorldUnit = 100;
 

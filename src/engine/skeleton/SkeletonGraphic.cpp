@@ -31,9 +31,10 @@ static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<SkeletonGraphic>(r, "SkeletonGraphic", "Engine")
         .base<MaskableGraphic>()
         .constructor<>()
-        .property("skeletonDataAsset", +[](SkeletonGraphic&) { return core::Value(); },
+        .property("skeletonDataAsset", +[](SkeletonGraphic& s) { return s.dataAsset; },
                   +[](SkeletonGraphic& s, const core::Value& v) {
                       s.setSkeletonData(skeletonDataFromValue(v, "SkeletonGraphic.skeletonDataAsset"));
+                      s.dataAsset = v;
                   })
         .property("timeScale", +[](SkeletonGraphic& s) { return s.player.timeScale; },
                   +[](SkeletonGraphic& s, float t) { s.player.timeScale = t; })

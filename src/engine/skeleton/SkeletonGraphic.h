@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Value.h"
 #include "engine/skeleton/SkeletonPlayer.h"
 #include "engine/ui/MaskableGraphic.h"
 
@@ -13,6 +14,7 @@ namespace hearth::engine {
 class SkeletonGraphic : public MaskableGraphic {
 public:
     SkeletonPlayer player;
+    core::Value dataAsset; // the skeleton asset (or its name) last given to skeletonDataAsset
     float unitsPerCanvasUnit = 1;
 
     void setSkeletonData(std::shared_ptr<SkeletonData> data);

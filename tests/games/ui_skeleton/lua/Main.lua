@@ -41,6 +41,7 @@ component:Init()
 
 local heroGo = rect(canvasGo, "Hero", 400, 300, 20, 20)
 heroGo:AddComponent("SkeletonGraphic").skeletonDataAsset = asset
+check(heroGo:GetComponent("SkeletonGraphic").skeletonDataAsset == asset, "the graphic keeps the asset it was given")
 local spine = heroGo:AddComponent("SpineGraphic")
 check(spine.anim ~= nil, "SpineGraphic found the skeleton graphic")
 check(math.abs(spine:SetAnim("wave", false) - 1) < 1e-6, "SetAnim returns the duration")
