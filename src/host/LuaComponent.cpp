@@ -235,7 +235,9 @@ const core::Registration registration([](core::TypeRegistry& r) {
         .method("InputAddChangedListener", &LuaComponent::InputAddChangedListener)
         .method("InputAddEndEditListener", &LuaComponent::InputAddEndEditListener)
         .method("SliderAddListener", &LuaComponent::SliderAddListener)
-        .method("ScrollRectAddListener", &LuaComponent::ScrollRectAddListener);
+        .method("ScrollRectAddListener", &LuaComponent::ScrollRectAddListener)
+        .method("PlaySpineAni", &LuaComponent::PlaySpineAni)
+        .method("SpineAddUserEvent", &LuaComponent::SpineAddUserEvent);
     core::ClassBuilder<LuaComponentWithLateUpdate>(r, "LuaComponentWithLateUpdate").base<LuaComponent>().constructor<>();
     core::ClassBuilder<LuaCallback>(r, "LuaCallback")
         .base<engine::Behaviour>()

@@ -45,6 +45,12 @@ public:
     void InputAddEndEditListener(const core::Value& input, const std::string& funcName);
     void SliderAddListener(const core::Value& slider, const std::string& funcName);
     void ScrollRectAddListener(const core::Value& scroll, const std::string& funcName);
+    // Skeleton adders (LuaComponentSpine.cpp), on the skeleton graphic of the object `graphic` names (a
+    // transform or any component of it); nothing when there is none. PlaySpineAni also sets the animation on
+    // track 0 and calls the function at each completion of that entry, with the entry; SpineAddUserEvent
+    // calls it at every user event of the graphic's animation state, with the event's name.
+    void PlaySpineAni(const core::Value& graphic, const std::string& animName, bool loop, const std::string& funcName);
+    void SpineAddUserEvent(const core::Value& graphic, const std::string& funcName);
 
 protected:
     void Awake() override;

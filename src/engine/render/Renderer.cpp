@@ -11,6 +11,7 @@
 #include "engine/render/RendererRaster.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/ui/BaseMeshEffect.h"
 #include "engine/ui/Graphic.h"
 #include "engine/world/SpriteRenderer.h"
@@ -50,8 +51,10 @@ void drawWorld(RendererFrame& frame, const Camera& cam, const core::Rect& area, 
         if (b->destroyed() || !b->isActiveAndEnabled()) continue;
         const float d = cam.WorldToScreenPoint(b->transform()->position()).z;
         if (d < cam.nearClipPlane() || d > cam.farClipPlane()) continue;
-        const int order = dynamic_cast<SpriteRenderer*>(b) ? static_cast<SpriteRenderer*>(b)->sortingOrder
-                                                          : static_cast<TextMesh*>(b)->sortingOrder;
+        int order = 0;
+        if (auto* s = dynamic_cast<SpriteRenderer*>(b)) order = s->sortingOrder;
+        else if (auto* k = dynamic_cast<SkeletonAnimation*>(b)) order = k->sortingOrder;
+        else order = static_cast<TextMesh*>(b)->sortingOrder;
         entries.push_back({b, order, d});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -60,6 +63,7 @@ void drawWorld(RendererFrame& frame, const Camera& cam, const core::Rect& area, 
     for (const Entry& e : entries) {
         quads.clear();
         if (auto* s = dynamic_cast<SpriteRenderer*>(e.b)) s->buildQuads(quads);
+        else if (auto* k = dynamic_cast<SkeletonAnimation*>(e.b)) k->buildQuads(quads);
         else static_cast<TextMesh*>(e.b)->buildQuads(quads);
         const RendererAffine toScreen = RendererDrawList::screenMap(*e.b->transform(), &cam);
         RendererPaint paint;

@@ -2,6 +2,7 @@
 // What a graphic asks the renderer to draw: textured, tinted rectangles in the graphic's own local space.
 // A simple image is one quad, a sliced one up to nine, a text one quad holding its laid-out lines.
 #include "core/Math.h"
+#include "engine/render/RendererAffine.h"
 
 namespace hearth::engine {
 
@@ -24,6 +25,9 @@ struct RendererQuad {
     RendererRadial radial{};
     // Drawn in `color` alone, not also tinted by the graphic's colour and material (effect copies).
     bool untinted = false;
+    // Where the quad's plane lies in the graphic's local space (identity: the same plane). Turned quads,
+    // such as a skeleton's pictures on their bones, give their own map here.
+    RendererAffine place{};
 };
 
 } // namespace hearth::engine

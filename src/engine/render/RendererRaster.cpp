@@ -96,8 +96,14 @@ void RendererRaster::fillRect(RendererFrame& frame, const core::Rect& r, core::C
     }
 }
 
-void RendererRaster::drawQuad(RendererFrame& frame, const RendererQuad& q, const RendererAffine& toScreen,
-                              const core::Rect& clip, const RendererPaint& paint) {
+void RendererRaster::drawQuad(RendererFrame& frame, const RendererQuad& q, const RendererAffine& graphicToScreen,
+                              const core::Rect& clip, const RendererPaint& graphicPaint) {
+    const RendererAffine identity{};
+    const bool placed = q.place.a != identity.a || q.place.b != 0 || q.place.c != 0 || q.place.d != identity.d ||
+                        q.place.tx != 0 || q.place.ty != 0;
+    const RendererAffine toScreen = placed ? graphicToScreen.after(q.place) : graphicToScreen;
+    RendererPaint paint = graphicPaint;
+    if (placed) paint.toCanvas = graphicPaint.toCanvas.after(q.place);
     if (q.local.width <= 0 || q.local.height <= 0 || !toScreen.invertible()) return;
     const core::Color tint = q.untinted ? q.color
                                         : core::Color{q.color.r * paint.tint.r, q.color.g * paint.tint.g,
