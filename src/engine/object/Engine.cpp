@@ -15,6 +15,8 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/SceneManager.h"
 
@@ -176,6 +178,8 @@ void Engine::reset() {
     Bundle::unloadAll(true);
     Package::closeAll();
     Preferences::close();
+    QualitySettings::reset();
+    RenderSettings::reset();
 }
 
 } // namespace hearth::engine
