@@ -34,20 +34,20 @@ StartCoroutine(function()
     local state = anim:GetState("slide")
     local startTime = Engine.Time.time
     local unscaledStart = Engine.Time.unscaledTime
-    local start = os.time()
-    while state.time < 0.6 and os.time() - start < 30 do WaitForEndOfFrame() end
+    local start = Engine.Time.unscaledTime
+    while state.time < 0.6 and Engine.Time.unscaledTime - start < 15 do WaitForEndOfFrame() end
     local t = state.time
     check(near(t, Engine.Time.time - startTime, 1e-3) and near(t, (Engine.Time.unscaledTime - unscaledStart) * 0.5, 1e-3)
           and near(root.transform.localPosition.x, 10 * t) and near(sprite.color.a, 1 - t) and flag.activeSelf,
           "the clip plays in scaled time")
-    while anim.isPlaying and os.time() - start < 30 do WaitForEndOfFrame() end
+    while anim.isPlaying and Engine.Time.unscaledTime - start < 15 do WaitForEndOfFrame() end
     check(not anim:IsPlaying("slide") and near(root.transform.localPosition.x, 10) and near(sprite.color.a, 0),
           "a Once clip stops at its last pose")
 
     Engine.Time.timeScale = 1
     anim:Play("spin")
     local spinState = anim:GetState("spin")
-    while spinState.time < 0.6 and os.time() - start < 30 do WaitForEndOfFrame() end
+    while spinState.time < 0.6 and Engine.Time.unscaledTime - start < 15 do WaitForEndOfFrame() end
     local wrapped = spinState.time % 0.5
     check(anim:IsPlaying("spin") and near(root.transform.localScale.y, 1 + 4 * wrapped), "a looping clip wraps")
     anim:Stop()
@@ -70,7 +70,7 @@ StartCoroutine(function()
     local elapsed = Engine.Time.time - before
     check(near(animator.normalizedTime, 0.25 + 2 * elapsed) and near(other.transform.localPosition.x, 10 * (0.25 + 2 * elapsed)),
           "the animator plays a state at its speed")
-    while animator.normalizedTime < 1.2 and os.time() - start < 30 do WaitForEndOfFrame() end
+    while animator.normalizedTime < 1.2 and Engine.Time.unscaledTime - start < 15 do WaitForEndOfFrame() end
     check(near(other.transform.localPosition.x, 10), "a state over a Once clip holds its last pose")
 
     Util.Log("anim checks done, " .. failures .. " failed")

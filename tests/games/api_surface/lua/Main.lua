@@ -158,5 +158,57 @@ check(near(px.r, 1) and near(px.g, 0) and near(px.a, 1), "Render draws the camer
 check(not pcall(Engine.RenderTexture.New, 0, 10), "a render texture needs a size")
 Util.Log("PASS render textures")
 
-Util.Log("api surface checks done, " .. failures .. " failed")
-Engine.Application.Quit(failures == 0 and 0 or 3)
+-- standard library and bridge kinds
+local list = ObjectList.New()
+local a, b = Engine.SceneObject.New("a"), Engine.SceneObject.New("b")
+list:Add(a)
+list:Add(b)
+list:Insert(0, b)
+check(list.Count == 3 and list:get_Item(0) == b and list:IndexOf(a) == 1 and list:Contains(a), "ObjectList order")
+check(list:Remove(b) and list.Count == 2 and list:get_Item(0) == a, "Remove takes the first match")
+check(not pcall(function() list:get_Item(2) end) and not pcall(function() list:Add("text") end), "ObjectList refuses")
+local dict = ObjectDictionary.New()
+dict:Add("hero", b)
+dict:set_Item("when", DateTime.New(2020, 1, 1))
+check(dict:get_Item("hero") == b and dict:get_Item("when").Year == 2020 and dict:get_Item("none") == nil
+      and dict.Count == 2 and dict:ContainsKey("hero"), "ObjectDictionary")
+check(not pcall(function() dict:Add("hero", b) end), "Add refuses a key present already")
+local panel = Engine.SceneObject.New("panel")
+local img = panel:AddComponent("Image")
+local ui = panel:GetComponent("UIBehaviour")
+check(ui == img and panel:GetComponent("ScriptBehaviour") == img and ui:IsActive() and not ui:IsDestroyed(),
+      "widgets are user-interface and script behaviours")
+img.enabled = false
+check(not ui:IsActive(), "IsActive follows enabled")
+local press = Engine.PointerEventData.New()
+check(press.used == false, "a new event is unused")
+press:Use()
+check(press.used, "Use marks it used")
+press:Reset()
+check(press.used == false, "Reset clears it (the abstract event-data record)")
+local base = Engine.BaseEventData.New()
+local es = Engine.SceneObject.New("events"):AddComponent("EventSystem")
+base.selectedObject = panel
+check(base.selectedObject == panel and Engine.PointerEventData.New().selectedObject == panel,
+      "the base event-data record reads the event system's selection")
+local cipher = SymmetricCipher.New("0123456789abcdef", "fedcba9876543210")
+local sealed = cipher:Encrypt("hello hearth")
+local hex = sealed:gsub(".", function(ch) return string.format("%02x", ch:byte()) end)
+check(hex == "1a4e9f9a9c04687ea5f6ca740137b880" and cipher:Decrypt(sealed) == "hello hearth", "AES-CBC with PKCS#7")
+check(cipher.KeySize == 128 and cipher.BlockSize == 128 and cipher.IV == "fedcba9876543210", "cipher facts")
+check(not pcall(SymmetricCipher.New, "short", "fedcba9876543210") and not pcall(function() cipher:Decrypt("x") end),
+      "a cipher refuses a bad key and a broken ciphertext")
+Debugger.Log("api surface logger", 3, true)
+Debugger.useLog = false
+Debugger.LogError("muted logger line")
+Debugger.useLog = true
+
+Engine.Object.Destroy(a)
+StartCoroutine(function()
+  local start = Engine.Time.time
+  while list:get_Item(0) ~= nil and Engine.Time.time - start < 2 do WaitForEndOfFrame() end
+  check(list:get_Item(0) == nil and list.Count == 2, "a destroyed object reads as nil")
+  Util.Log("PASS standard library kinds")
+  Util.Log("api surface checks done, " .. failures .. " failed")
+  Engine.Application.Quit(failures == 0 and 0 or 3)
+end)

@@ -17,8 +17,8 @@ check(#all == 2 and #R.LoadAll("") == 3 and #R.LoadAll("nothing") == 0, "LoadAll
 StartCoroutine(function()
     local frame = Engine.Time.frameCount
     local request = R.LoadAsync("ui/note")
-    local start = os.time()
-    while not request.isDone and os.time() - start < 30 do WaitForEndOfFrame() end
+    local start = Engine.Time.unscaledTime
+    while not request.isDone and Engine.Time.unscaledTime - start < 15 do WaitForEndOfFrame() end
     check(request.isDone and request.asset ~= nil and request.asset.text == "second\n" and Engine.Time.frameCount > frame,
           "LoadAsync completes in a later frame")
     local none = R.LoadAsync("ui/missing")
