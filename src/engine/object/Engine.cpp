@@ -12,6 +12,7 @@
 #include "engine/object/RoutineScheduler.h"
 #include "engine/object/Time.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/GUIUtility.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/Screen.h"
@@ -180,6 +181,7 @@ void Engine::reset() {
     Preferences::close();
     QualitySettings::reset();
     RenderSettings::reset();
+    GUIUtility::reset();
 }
 
 } // namespace hearth::engine

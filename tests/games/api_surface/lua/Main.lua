@@ -198,6 +198,10 @@ check(hex == "1a4e9f9a9c04687ea5f6ca740137b880" and cipher:Decrypt(sealed) == "h
 check(cipher.KeySize == 128 and cipher.BlockSize == 128 and cipher.IV == "fedcba9876543210", "cipher facts")
 check(not pcall(SymmetricCipher.New, "short", "fedcba9876543210") and not pcall(function() cipher:Decrypt("x") end),
       "a cipher refuses a bad key and a broken ciphertext")
+Engine.GUIUtility.systemCopyBuffer = "copied text"
+Engine.GUIUtility.hotControl = 12
+check(Engine.GUIUtility.systemCopyBuffer == "copied text" and Engine.GUIUtility.hotControl == 12,
+      "the copy buffer and control ids hold their values")
 Debugger.Log("api surface logger", 3, true)
 Debugger.useLog = false
 Debugger.LogError("muted logger line")
