@@ -31,7 +31,8 @@ void exposeClass(lua_State* L, Runtime& rt, const core::ClassInfo& info);
 void pushInstanceMeta(lua_State* L, Runtime& rt, const core::ClassInfo& info);
 void pushClassTable(lua_State* L, Runtime& rt, const core::ClassInfo& info);
 
-// Installs the Lua __index/__newindex factories and the global ClassType (once per state).
+// Installs the Lua __index/__newindex factories, the global ClassType and code injection (LuaInjection.h),
+// once per state.
 void openClassSupport(lua_State* L, Runtime& rt);
 
 } // namespace hearth::bridge

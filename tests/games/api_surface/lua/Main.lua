@@ -202,6 +202,23 @@ Engine.GUIUtility.systemCopyBuffer = "copied text"
 Engine.GUIUtility.hotControl = 12
 check(Engine.GUIUtility.systemCopyBuffer == "copied text" and Engine.GUIUtility.hotControl == 12,
       "the copy buffer and control ids hold their values")
+local node = Engine.SceneObject.New("node").transform
+check(node:GetSiblingIndex() ~= 42, "before injection")
+LuaInjection.Inject("Engine.Transform", "GetSiblingIndex", function(self) return self == node and 42 or -1 end,
+                    InjectType.Replace)
+check(node:GetSiblingIndex() == 42, "Replace puts a script function in the method's place")
+local order = {}
+LuaInjection.Inject("DateTime", "IsLeapYear", function(y) order[#order + 1] = "before " .. y end, InjectType.Before)
+check(DateTime.IsLeapYear(2024) == true and order[1] == "before 2024", "Before runs first, the method still answers")
+LuaInjection.Inject("Engine.Transform", "IsChildOf", function(self, other) order[#order + 1] = "after" end, InjectType.After)
+check(node:IsChildOf(node) == true and order[2] == "after", "After keeps the method's result")
+LuaInjection.Restore("Engine.Transform", "GetSiblingIndex")
+LuaInjection.Restore("DateTime", "IsLeapYear")
+LuaInjection.Restore("Engine.Transform", "IsChildOf")
+check(node:GetSiblingIndex() ~= 42 and DateTime.IsLeapYear(2023) == false and #order == 2, "Restore puts the methods back")
+check(not pcall(LuaInjection.Inject, "Nope", "X", print) and not pcall(LuaInjection.Inject, "Engine.Transform", "Nope", print)
+      and not pcall(LuaInjection.Inject, "Engine.Transform", "GetSiblingIndex", 5), "Inject names what it cannot find")
+Util.Log("PASS injection")
 Debugger.Log("api surface logger", 3, true)
 Debugger.useLog = false
 Debugger.LogError("muted logger line")
