@@ -8,7 +8,7 @@
 
 #include "core/Math.h"
 #include "core/Object.h"
-#include "engine/event/AbstractEventData.h"
+#include "engine/event/BaseEventData.h"
 #include "engine/event/RaycastResult.h"
 
 namespace hearth::engine {
