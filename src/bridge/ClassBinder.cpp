@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "bridge/LuaArgs.h"
+#include "bridge/LuaInjection.h"
 #include "bridge/LuaValues.h"
 #include "bridge/MemberCalls.h"
 #include "bridge/ObjectProxy.h"
@@ -406,6 +407,7 @@ void openClassSupport(lua_State* L, Runtime& rt) {
     lua_pushlightuserdata(L, &rt);
     lua_pushcclosure(L, classType, 1);
     lua_setfield(L, LUA_GLOBALSINDEX, "ClassType");
+    openInjection(L, rt);
 }
 
 } // namespace hearth::bridge

@@ -10,7 +10,8 @@
 // "'Class' has no member 'name'"; writing a read-only property or a constant raises "'Class.name' is
 // read-only". Enum classes become read-only tables of their numbers.
 //
-// Classes not exposed at boot are reached on demand: indexing a module table (Engine.Rigidbody) or calling the
+// Classes not exposed at boot (those bound on first use, ClassBuilder::onFirstUse) are reached on demand:
+// indexing a module table (Engine.Rigidbody) or calling the
 // global ClassType(name) with a full or plain class name exposes the class and returns its table (nil when no
 // such class is registered).
 #include <lua.hpp>
@@ -30,7 +31,8 @@ void exposeClass(lua_State* L, Runtime& rt, const core::ClassInfo& info);
 void pushInstanceMeta(lua_State* L, Runtime& rt, const core::ClassInfo& info);
 void pushClassTable(lua_State* L, Runtime& rt, const core::ClassInfo& info);
 
-// Installs the Lua __index/__newindex factories and the global ClassType (once per state).
+// Installs the Lua __index/__newindex factories, the global ClassType and code injection (LuaInjection.h),
+// once per state.
 void openClassSupport(lua_State* L, Runtime& rt);
 
 } // namespace hearth::bridge

@@ -452,6 +452,14 @@ public:
         return *this;
     }
 
+    // Not bound by the boot pass: the class is bound in a script's state when a script first asks for it by
+    // name. For classes scripts rarely use, so that their members cost nothing until then.
+    ClassBuilder& onFirstUse() {
+        info_.boundAtBoot_ = false;
+        info_.boundOnFirstUse_ = true;
+        return *this;
+    }
+
     // Marks the class as an enum: its constants are its members.
     ClassBuilder& asEnum() {
         info_.isEnum_ = true;

@@ -106,6 +106,10 @@ public:
     // Whether the boot binding pass exposes the class to scripts by name. Classes registered only for prefabs
     // and for the run-time reflection route say no (ClassBuilder::reflectionOnly()).
     bool boundAtBoot() const { return boundAtBoot_; }
+    // Left out of the boot pass but reachable by name: the class table and its members are made in a script's
+    // state the first time a script asks for the class (indexing its module table, or ClassType(name))
+    // (ClassBuilder::onFirstUse()).
+    bool boundOnFirstUse() const { return boundOnFirstUse_; }
 
     // Lookups walk the base classes; they return nullptr on a miss.
     const MethodGroup* findMethod(std::string_view name) const;
@@ -145,6 +149,7 @@ private:
     bool isEnum_ = false;
     bool hasInstances_ = false;
     bool boundAtBoot_ = true;
+    bool boundOnFirstUse_ = false;
     int depth_ = 0;
     bool (*caster_)(const Object&) = nullptr;
     std::shared_ptr<Object> (*factory_)() = nullptr;

@@ -22,6 +22,10 @@ const core::Registration registration([](core::TypeRegistry& r) {
         .method("GetAllAssetNames", &Bundle::GetAllAssetNames)
         .method("Contains", &Bundle::contains)
         .method("Unload", &Bundle::unload);
+
+    core::ClassBuilder<AssetRequest>(r, "AssetRequest", "Engine")
+        .base<AsyncOperation>()
+        .property("asset", &AssetRequest::asset);
 });
 
 } // namespace

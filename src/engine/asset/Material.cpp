@@ -112,7 +112,11 @@ const core::Registration registration([](core::TypeRegistry& r) {
         .constructor<std::string>()
         .constructor<std::shared_ptr<Material>>()
         .property("shader", +[](Material& m) { return m.shaderName(); },
-                  +[](Material& m, const std::string& s) { m.setShaderName(s); })
+                  +[](Material& m, const core::Value& s) {
+                      // A shader's name, or a shader object (Shader.Find) standing for its name.
+                      auto* named = s.isObject() ? dynamic_cast<EngineObject*>(s.asObject()) : nullptr;
+                      m.setShaderName(named ? named->name() : s.asText());
+                  })
         .property("color", &Material::color, &Material::setColor)
         .method("HasProperty", &Material::HasProperty)
         .method("GetFloat", &Material::GetFloat)

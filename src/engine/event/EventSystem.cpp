@@ -271,7 +271,7 @@ void EventSystem::deselectIfChanged(SceneObject* over) {
 
 static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<EventSystem>(r, "EventSystem", "Engine")
-        .base<Behaviour>()
+        .base<UIBehaviour>()
         .constructor<>()
         .staticProperty("current", &EventSystem::current)
         .property("currentSelectedGameObject", &EventSystem::currentSelectedGameObject)

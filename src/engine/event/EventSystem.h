@@ -22,12 +22,12 @@
 
 #include "core/Object.h"
 #include "engine/event/PointerEventData.h"
-#include "engine/object/Behaviour.h"
+#include "engine/ui/UIBehaviour.h"
 #include "engine/scene/SceneObject.h"
 
 namespace hearth::engine {
 
-class EventSystem : public Behaviour {
+class EventSystem : public UIBehaviour {
 public:
     static constexpr int kDefaultDragThreshold = 10;
     static constexpr double kMultiClickSeconds = 0.3;

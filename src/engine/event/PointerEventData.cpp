@@ -34,6 +34,7 @@ void PointerEventData::setEnterCamera(Camera* c) { enterCamera_ = refTo(c); }
 static const core::Registration registration([](core::TypeRegistry& r) {
     using P = PointerEventData;
     core::ClassBuilder<P>(r, "PointerEventData", "Engine")
+        .base<BaseEventData>()
         .constructor<>()
         .field("pointerId", &P::pointerId)
         .field("position", &P::position)
@@ -45,7 +46,6 @@ static const core::Registration registration([](core::TypeRegistry& r) {
         .field("dragging", &P::dragging)
         .field("useDragThreshold", &P::useDragThreshold)
         .field("eligibleForClick", &P::eligibleForClick)
-        .field("used", &P::used)
         .property("button", +[](P& e) { return static_cast<int>(e.button); })
         .property("pointerCurrentRaycast", +[](P& e) { return e.pointerCurrentRaycast; })
         .property("pointerPressRaycast", +[](P& e) { return e.pointerPressRaycast; })
@@ -57,8 +57,7 @@ static const core::Registration registration([](core::TypeRegistry& r) {
         .property("enterEventCamera", &P::enterEventCamera)
         .property("pressEventCamera", &P::pressEventCamera)
         .property("hovered", &P::hovered)
-        .method("IsPointerMoving", &P::IsPointerMoving)
-        .method("Use", +[](P& e) { e.used = true; });
+        .method("IsPointerMoving", &P::IsPointerMoving);
 });
 
 } // namespace hearth::engine

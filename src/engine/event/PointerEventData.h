@@ -8,6 +8,7 @@
 
 #include "core/Math.h"
 #include "core/Object.h"
+#include "engine/event/BaseEventData.h"
 #include "engine/event/RaycastResult.h"
 
 namespace hearth::engine {
@@ -15,7 +16,7 @@ namespace hearth::engine {
 class Camera;
 class SceneObject;
 
-class PointerEventData : public core::Object {
+class PointerEventData : public BaseEventData {
 public:
     enum class InputButton { Left = 0, Right = 1, Middle = 2 };
 
@@ -31,7 +32,6 @@ public:
     bool dragging = false;
     bool useDragThreshold = true;
     bool eligibleForClick = false;
-    bool used = false;
     InputButton button = InputButton::Left;
 
     std::shared_ptr<RaycastResult> pointerCurrentRaycast;

@@ -12,9 +12,12 @@
 #include "engine/object/RoutineScheduler.h"
 #include "engine/object/Time.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/GUIUtility.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/SceneManager.h"
 
@@ -176,6 +179,9 @@ void Engine::reset() {
     Bundle::unloadAll(true);
     Package::closeAll();
     Preferences::close();
+    QualitySettings::reset();
+    RenderSettings::reset();
+    GUIUtility::reset();
 }
 
 } // namespace hearth::engine

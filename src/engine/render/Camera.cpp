@@ -7,6 +7,8 @@
 #include "engine/object/LiveComponents.h"
 #include "engine/scene/RectValue.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 #include "engine/asset/ValueConversions.h"
 
 namespace hearth::engine {
@@ -23,7 +25,8 @@ void Camera::OnDisable() { enabledCameras().remove(this); }
 void Camera::OnDestroy() { enabledCameras().remove(this); }
 
 core::Rect Camera::pixelRect() const {
-    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    const float w = static_cast<float>(targetTexture_ ? targetTexture_->width() : Screen::width());
+    const float h = static_cast<float>(targetTexture_ ? targetTexture_->height() : Screen::height());
     return {rect_.x * w, rect_.y * h, rect_.width * w, rect_.height * h};
 }
 
@@ -81,6 +84,10 @@ std::vector<Camera*> Camera::allCameras() {
     return out;
 }
 
+namespace {
+struct CameraClearFlagsTag {};
+} // namespace
+
 static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<Camera>(r, "Camera", "Engine")
         .base<Behaviour>()
@@ -103,7 +110,17 @@ static const core::Registration registration([](core::TypeRegistry& r) {
         .method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
         .method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
         .method("WorldToViewportPoint", &Camera::WorldToViewportPoint)
-        .method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint);
+        .method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint)
+        .property("targetTexture", &Camera::targetTexture,
+                  +[](Camera& c, std::shared_ptr<RenderTexture> t) { c.setTargetTexture(std::move(t)); })
+        // Draws into the target texture now (nothing without one).
+        .method("Render", +[](Camera& c) { Renderer::instance().renderToTexture(c); });
+    core::ClassBuilder<CameraClearFlagsTag>(r, "CameraClearFlags", "Engine")
+        .asEnum()
+        .constant("Skybox", static_cast<int>(Camera::ClearFlags::Skybox))
+        .constant("SolidColor", static_cast<int>(Camera::ClearFlags::SolidColor))
+        .constant("Depth", static_cast<int>(Camera::ClearFlags::Depth))
+        .constant("Nothing", static_cast<int>(Camera::ClearFlags::Nothing));
 });
 
 } // namespace hearth::engine

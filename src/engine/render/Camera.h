@@ -3,12 +3,15 @@
 // the centre to the top of its viewport (a normalised rectangle of the screen). It converts between world
 // points and screen pixels (origin at the bottom left; a screen point's z is its distance in front of the
 // camera), draws the sprite renderers and text meshes in front of it, and hosts camera canvases.
+#include <memory>
 #include <vector>
 
 #include "core/Math.h"
 #include "engine/object/Behaviour.h"
 
 namespace hearth::engine {
+
+class RenderTexture;
 
 class Camera : public Behaviour {
 public:
@@ -30,7 +33,12 @@ public:
     float farClipPlane() const { return far_; }
     void setFarClipPlane(float d) { far_ = d; }
 
-    // The viewport in screen pixels, and its width over its height.
+    // Where the camera draws: the screen (null), or an off-screen texture. With a texture, the viewport and
+    // every pixel conversion are in the texture's pixels.
+    const std::shared_ptr<RenderTexture>& targetTexture() const { return targetTexture_; }
+    void setTargetTexture(std::shared_ptr<RenderTexture> t) { targetTexture_ = std::move(t); }
+
+    // The viewport in screen pixels (the target texture's, when set), and its width over its height.
     core::Rect pixelRect() const;
     float aspect() const;
 
@@ -58,6 +66,7 @@ private:
     core::Color backgroundColor_{0.19f, 0.30f, 0.47f, 1};
     core::Rect rect_{0, 0, 1, 1};
     float near_ = 0.3f, far_ = 1000;
+    std::shared_ptr<RenderTexture> targetTexture_;
 };
 
 } // namespace hearth::engine

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RendererDrawList.h"
 #include "engine/render/RendererRaster.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -71,7 +72,30 @@ void drawWorld(RendererFrame& frame, const Camera& cam, const core::Rect& area, 
     }
 }
 
+void clearArea(RendererFrame& frame, const Camera& cam, const core::Rect& area) {
+    if (cam.clearFlags() == Camera::ClearFlags::SolidColor || cam.clearFlags() == Camera::ClearFlags::Skybox) {
+        core::Color bg = cam.backgroundColor();
+        bg.a = 1;
+        RendererRaster::fillRect(frame, area, bg);
+    }
+}
+
 } // namespace
+
+void Renderer::renderToTexture(Camera& cam) {
+    RenderTexture* target = cam.targetTexture().get();
+    if (!target) return;
+    const int w = target->width(), h = target->height();
+    // Start from what the texture holds, so that a camera that does not clear draws over it.
+    offscreen_.resize(w, h);
+    if (static_cast<int>(target->pixels().size()) == w * h * 4) offscreen_.pixels = target->pixels();
+    const core::Rect whole{0, 0, static_cast<float>(w), static_cast<float>(h)};
+    const core::Rect area = whole.intersect(cam.pixelRect());
+    clearArea(offscreen_, cam, area);
+    std::vector<RendererQuad> quads;
+    drawWorld(offscreen_, cam, area, quads);
+    target->setPixels(w, h, offscreen_.pixels);
+}
 
 Renderer& Renderer::instance() {
     static Renderer r;
@@ -87,12 +111,12 @@ const RendererFrame& Renderer::render() {
     RendererDrawList::build(items);
     std::vector<RendererQuad> quads;
     for (Camera* cam : Camera::allCameras()) {
-        const core::Rect area = screen.intersect(cam->pixelRect());
-        if (cam->clearFlags() == Camera::ClearFlags::SolidColor || cam->clearFlags() == Camera::ClearFlags::Skybox) {
-            core::Color bg = cam->backgroundColor();
-            bg.a = 1;
-            RendererRaster::fillRect(frame_, area, bg);
+        if (cam->targetTexture()) {
+            renderToTexture(*cam);
+            continue;
         }
+        const core::Rect area = screen.intersect(cam->pixelRect());
+        clearArea(frame_, *cam, area);
         drawWorld(frame_, *cam, area, quads);
         for (const RendererDrawItem& item : items)
             if (item.camera == cam) drawItem(frame_, item, area, quads);

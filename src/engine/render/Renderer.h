@@ -6,11 +6,13 @@
 // rectangles and the built-in shaders' cut-outs.
 //
 // Nothing renders by itself: the app calls presentTo() in the frame's render phase when there is a window,
-// and a screenshot or a test calls render() and reads frame().
+// and a screenshot or a test calls render() and reads frame(). Cameras with a target texture draw into it
+// first, and not onto the screen.
 #include "engine/render/RendererFrame.h"
 
 namespace hearth::engine {
 
+class Camera;
 class PlatformBackend;
 
 class Renderer {
@@ -19,6 +21,8 @@ public:
 
     // Draws the current scene into the frame (sized to the screen) and returns it.
     const RendererFrame& render();
+    // Draws what `camera` sees into its target texture (RenderTexture.h); nothing when it has none.
+    void renderToTexture(Camera& camera);
     // render(), then hands the frame to the platform to show.
     void presentTo(PlatformBackend& platform);
     // The last frame rendered (empty before the first).
@@ -28,6 +32,7 @@ public:
 private:
     Renderer() = default;
     RendererFrame frame_;
+    RendererFrame offscreen_;
     long rendered_ = 0;
 };
 

@@ -126,6 +126,11 @@ core::Vector3 Transform::lossyScale() const {
     return p ? p->lossyScale().scaled(localScale_) : localScale_;
 }
 
+namespace {
+struct SpaceTag {};
+constexpr int kSpaceWorld = 0, kSpaceSelf = 1;
+} // namespace
+
 static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<Transform>(r, "Transform", "Engine")
         .base<Component>()
@@ -151,7 +156,14 @@ static const core::Registration registration([](core::TypeRegistry& r) {
         .property("position", &Transform::position, &Transform::setPosition)
         .property("rotation", &Transform::rotation, &Transform::setRotation)
         .property("eulerAngles", &Transform::eulerAngles, &Transform::setEulerAngles)
-        .property("lossyScale", &Transform::lossyScale);
+        .property("lossyScale", &Transform::lossyScale)
+        // Moves by `delta`: along the world's axes (Space.World), or along the transform's own (Space.Self,
+        // the default).
+        .method("Translate", +[](Transform& t, core::Vector3 delta, std::optional<int> space) {
+            const bool world = space.value_or(kSpaceSelf) == kSpaceWorld;
+            t.setPosition(t.position() + (world ? delta : t.rotation().rotate(delta)));
+        });
+    core::ClassBuilder<SpaceTag>(r, "Space", "Engine").asEnum().constant("World", kSpaceWorld).constant("Self", kSpaceSelf);
 });
 
 } // namespace hearth::engine

@@ -3,14 +3,14 @@
 // each effect that is on, in component order, the graphic's quads to change.
 #include <vector>
 
-#include "engine/object/Behaviour.h"
+#include "engine/ui/UIBehaviour.h"
 #include "engine/render/RendererQuad.h"
 
 namespace hearth::engine {
 
 class Graphic;
 
-class BaseMeshEffect : public Behaviour {
+class BaseMeshEffect : public UIBehaviour {
 public:
     virtual void ModifyQuads(std::vector<RendererQuad>& quads, const Graphic& graphic) = 0;
 };

@@ -64,7 +64,7 @@ void Graphic::advanceFade(double dt, double unscaledDt) {
 
 static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<Graphic>(r, "Graphic", "Engine")
-        .base<Behaviour>()
+        .base<UIBehaviour>()
         .property("color", &Graphic::color, +[](Graphic& g, core::Color c) { g.setColor(c); })
         .property("material", +[](Graphic& g) { return g.material(); },
                   +[](Graphic& g, const core::Value& v) { g.setMaterial(materialFromValue(v, "Graphic.material")); })

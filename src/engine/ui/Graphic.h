@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/Math.h"
-#include "engine/object/Behaviour.h"
+#include "engine/ui/UIBehaviour.h"
 #include "engine/render/RendererQuad.h"
 
 namespace hearth::engine {
@@ -18,7 +18,7 @@ class Canvas;
 class Material;
 class RectTransform;
 
-class Graphic : public Behaviour {
+class Graphic : public UIBehaviour {
 public:
     core::Color color() const { return color_; }
     virtual void setColor(core::Color c) { color_ = c; }

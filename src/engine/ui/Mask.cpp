@@ -24,7 +24,7 @@ bool Mask::isRaycastLocationValid(core::Vector2 sp, Camera* camera) {
 
 static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<Mask>(r, "Mask", "Engine")
-        .base<Behaviour>()
+        .base<UIBehaviour>()
         .constructor<>()
         .property("showMaskGraphic", &Mask::showMaskGraphic, &Mask::setShowMaskGraphic)
         .property("graphic", &Mask::graphic)

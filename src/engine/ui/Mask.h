@@ -3,13 +3,13 @@
 // refuses touches outside it, so hidden parts of a scrolled list neither show nor take touches. The mask's
 // own graphic draws only when `showMaskGraphic` is set, but it still takes touches.
 #include "engine/event/RaycastFilter.h"
-#include "engine/object/Behaviour.h"
+#include "engine/ui/UIBehaviour.h"
 
 namespace hearth::engine {
 
 class Graphic;
 
-class Mask : public Behaviour, public RaycastFilter {
+class Mask : public UIBehaviour, public RaycastFilter {
 public:
     bool showMaskGraphic() const { return showMaskGraphic_; }
     void setShowMaskGraphic(bool on) { showMaskGraphic_ = on; }

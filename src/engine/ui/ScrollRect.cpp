@@ -267,7 +267,7 @@ void ScrollRect::OnDisable() {
 
 static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<ScrollRect>(r, "ScrollRect", "Engine")
-        .base<Behaviour>()
+        .base<UIBehaviour>()
         .constructor<>()
         .property("content", &ScrollRect::content, &ScrollRect::setContent)
         .property("viewport", &ScrollRect::viewport, &ScrollRect::setViewport)

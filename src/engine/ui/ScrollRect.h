@@ -10,7 +10,7 @@
 #include "core/Math.h"
 #include "core/Object.h"
 #include "engine/event/PointerEventHandlers.h"
-#include "engine/object/Behaviour.h"
+#include "engine/ui/UIBehaviour.h"
 #include "engine/ui/UIEvent.h"
 
 namespace hearth::engine {
@@ -18,7 +18,7 @@ namespace hearth::engine {
 class RectTransform;
 class Scrollbar;
 
-class ScrollRect : public Behaviour,
+class ScrollRect : public UIBehaviour,
                    public InitializePotentialDragHandler,
                    public BeginDragHandler,
                    public DragHandler,

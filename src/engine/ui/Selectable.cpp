@@ -133,7 +133,7 @@ void Selectable::OnDestroy() { selectables().remove(this); }
 
 static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<Selectable>(r, "Selectable", "Engine")
-        .base<Behaviour>()
+        .base<UIBehaviour>()
         .constructor<>()
         .property("interactable", &Selectable::interactable, &Selectable::setInteractable)
         .property("targetGraphic", &Selectable::targetGraphic, &Selectable::setTargetGraphic)

@@ -10,14 +10,14 @@
 #include "core/Math.h"
 #include "core/Object.h"
 #include "engine/event/PointerEventHandlers.h"
-#include "engine/object/Behaviour.h"
+#include "engine/ui/UIBehaviour.h"
 
 namespace hearth::engine {
 
 class Graphic;
 class UIEvent;
 
-class Selectable : public Behaviour,
+class Selectable : public UIBehaviour,
                    public PointerDownHandler,
                    public PointerUpHandler,
                    public PointerEnterHandler,

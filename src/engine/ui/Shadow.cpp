@@ -28,7 +28,7 @@ void Shadow::ModifyQuads(std::vector<RendererQuad>& quads, const Graphic& graphi
 }
 
 static const core::Registration registration([](core::TypeRegistry& r) {
-    core::ClassBuilder<BaseMeshEffect>(r, "BaseMeshEffect", "Engine").base<Behaviour>();
+    core::ClassBuilder<BaseMeshEffect>(r, "BaseMeshEffect", "Engine").base<UIBehaviour>();
     core::ClassBuilder<Shadow>(r, "Shadow", "Engine")
         .base<BaseMeshEffect>()
         .constructor<>()

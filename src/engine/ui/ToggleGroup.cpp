@@ -66,7 +66,7 @@ void ToggleGroup::OnDestroy() { toggles_.clear(); }
 
 static const core::Registration registration([](core::TypeRegistry& r) {
     core::ClassBuilder<ToggleGroup>(r, "ToggleGroup", "Engine")
-        .base<Behaviour>()
+        .base<UIBehaviour>()
         .constructor<>()
         .property("allowSwitchOff", &ToggleGroup::allowSwitchOff, &ToggleGroup::setAllowSwitchOff)
         .method("RegisterToggle", &ToggleGroup::RegisterToggle)

@@ -3,13 +3,13 @@
 // naming the group; when the group starts without `allowSwitchOff` and none is on, the first one turns on.
 #include <vector>
 
-#include "engine/object/Behaviour.h"
+#include "engine/ui/UIBehaviour.h"
 
 namespace hearth::engine {
 
 class Toggle;
 
-class ToggleGroup : public Behaviour {
+class ToggleGroup : public UIBehaviour {
 public:
     bool allowSwitchOff() const { return allowSwitchOff_; }
     void setAllowSwitchOff(bool on) { allowSwitchOff_ = on; }
