@@ -2,8 +2,8 @@
 // (or its track entry) and call the table's function only while the component is there and has a table.
 #include "core/Object.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/skeleton/Animation.h"
-#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/SkeletonClip.h"
+#include "engine/skeleton/SkeletonTracks.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonGraphic.h"
 #include "host/LuaComponent.h"

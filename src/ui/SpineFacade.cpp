@@ -1,7 +1,7 @@
 #include "ui/SpineFacade.h"
 
 #include "core/Error.h"
-#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/SkeletonTracks.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonPlayer.h"
 
@@ -14,7 +14,7 @@ engine::Skeleton& SpineFacade::skeleton(const char* operation) const {
     return *p->skeleton();
 }
 
-engine::AnimationState& SpineFacade::state(const char* operation) const {
+engine::SkeletonTracks& SpineFacade::state(const char* operation) const {
     skeleton(operation);
     return *player()->state();
 }
@@ -51,13 +51,13 @@ void SpineFacade::SetAnimSpeed(float speed) {
 }
 
 float SpineFacade::SetAnim(const std::string& name, bool loop) {
-    engine::AnimationState& st = state("SetAnim");
+    engine::SkeletonTracks& st = state("SetAnim");
     st.setAnimation(0, name, loop);
     return st.getCurrent(0)->duration();
 }
 
 void SpineFacade::AddAnim(const std::string& name, bool loop) {
-    engine::AnimationState& st = state("AddAnim");
+    engine::SkeletonTracks& st = state("AddAnim");
     const auto current = st.getCurrent(0);
     if (!current) throw core::Error("AddAnim(\"" + name + "\"): nothing plays on track 0");
     st.addAnimation(0, name, loop, current->duration());

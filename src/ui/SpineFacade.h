@@ -6,7 +6,7 @@
 #include "engine/object/Behaviour.h"
 
 namespace hearth::engine {
-class AnimationState;
+class SkeletonTracks;
 class Skeleton;
 class SkeletonPlayer;
 class TrackEntry;
@@ -36,7 +36,7 @@ protected:
     // SetSlot's first step (the scene skeleton initialises itself; the graphic does not).
     virtual void prepareForSlots() {}
     engine::Skeleton& skeleton(const char* operation) const;
-    engine::AnimationState& state(const char* operation) const;
+    engine::SkeletonTracks& state(const char* operation) const;
     const char* kind() const;
 };
 

@@ -2,7 +2,7 @@
 
 #include "core/ClassBuilder.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/SkeletonTracks.h"
 
 namespace hearth::ui {
 
@@ -14,7 +14,7 @@ engine::SkeletonPlayer* SpineGraphic::player() const {
 }
 
 float SpineGraphic::SetAnim(const std::string& name, bool loop, core::CallableRef func) {
-    engine::AnimationState& st = state("SetAnim");
+    engine::SkeletonTracks& st = state("SetAnim");
     std::shared_ptr<engine::TrackEntry> entry = st.setAnimation(0, name, loop);
     if (func) entry->handlers.complete.push_back([func](engine::TrackEntry&) { func->call(); });
     return st.getCurrent(0)->duration();

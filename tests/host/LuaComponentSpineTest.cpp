@@ -6,7 +6,7 @@
 #include "../engine/skeleton/SkeletonTestSupport.h"
 #include "engine/object/Engine.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/SkeletonTracks.h"
 #include "engine/skeleton/SkeletonGraphic.h"
 #include "engine/skeleton/TrackEntry.h"
 #include "host/HostServices.h"

@@ -9,7 +9,7 @@
 #include "core/Error.h"
 #include "engine/object/Engine.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/SkeletonTracks.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/SkeletonGraphic.h"
@@ -43,7 +43,7 @@ TEST_F(SpineFacadeTest, SetAnimReturnsTheDurationAndAddAnimQueuesByTheCurrentDur
     EXPECT_FLOAT_EQ(s->SetAnim("short", true), 0.5f);
     s->AddAnim("wave", false);
     s->AddAnim("long", false); // the same delay: the current animation's, not the last queued one's
-    AnimationState& st = *s->anim()->state();
+    SkeletonTracks& st = *s->anim()->state();
     auto first = st.getCurrent(0)->next;
     ASSERT_NE(first, nullptr);
     ASSERT_NE(first->next, nullptr);

@@ -16,7 +16,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
-#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/SkeletonTracks.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -75,10 +75,10 @@ void perSkeleton(benchmark::State& state) {
 void BM_PoseUpdate(benchmark::State& state) {
     auto data = benchData();
     std::vector<std::unique_ptr<Skeleton>> skeletons;
-    std::vector<std::unique_ptr<AnimationState>> states;
+    std::vector<std::unique_ptr<SkeletonTracks>> states;
     for (int i = 0; i < kSkeletons; ++i) {
         skeletons.push_back(std::make_unique<Skeleton>(data));
-        states.push_back(std::make_unique<AnimationState>(data));
+        states.push_back(std::make_unique<SkeletonTracks>(data));
         states.back()->setAnimation(0, "move", true);
         states.back()->update(0.013f * static_cast<float>(i)); // not all in step
     }

@@ -32,7 +32,7 @@ const EventData* SkeletonData::findEvent(const std::string& name) const {
     return nullptr;
 }
 
-const Animation* SkeletonData::findAnimation(const std::string& name) const {
+const SkeletonClip* SkeletonData::findAnimation(const std::string& name) const {
     for (const auto& a : animations)
         if (a->name == name) return a.get();
     return nullptr;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Math.h"
-#include "engine/skeleton/Animation.h"
+#include "engine/skeleton/SkeletonClip.h"
 #include "engine/skeleton/Skin.h"
 
 namespace hearth::engine {
@@ -47,7 +47,7 @@ public:
     std::vector<SlotData> slots;
     std::vector<std::unique_ptr<Skin>> skins; // the "default" skin (when there is one) among them
     std::vector<std::unique_ptr<EventData>> events;
-    std::vector<std::unique_ptr<Animation>> animations;
+    std::vector<std::unique_ptr<SkeletonClip>> animations;
     std::shared_ptr<Atlas> atlas; // keeps the page textures the attachments draw from
 
     // Lookups by name; -1 or null when there is none.
@@ -56,7 +56,7 @@ public:
     const Skin* findSkin(const std::string& name) const;
     const Skin* defaultSkin() const { return defaultSkin_; }
     const EventData* findEvent(const std::string& name) const;
-    const Animation* findAnimation(const std::string& name) const;
+    const SkeletonClip* findAnimation(const std::string& name) const;
 
     // Builds the name tables once everything is read.
     void index();

@@ -21,7 +21,7 @@ public:
     void Initialize(bool overwrite);
     bool valid() const { return player.valid(); }
     Skeleton* skeleton() const { return player.skeleton(); }
-    AnimationState* state() const { return player.state(); }
+    SkeletonTracks* state() const { return player.state(); }
 
     void buildQuads(std::vector<RendererQuad>& out, const core::Rect& rect) const override;
 

@@ -195,7 +195,7 @@ public:
     }
 
     void animation(const std::string& name, const json& a, SkeletonData& d) {
-        auto anim = std::make_unique<Animation>();
+        auto anim = std::make_unique<SkeletonClip>();
         anim->name = name;
         const std::string who = "animation \"" + name + "\"";
         for (const char* left : {"deform", "ffd", "drawOrder", "draworder", "ik", "transform", "path", "paths"})

@@ -1,7 +1,7 @@
 #include "engine/skeleton/SkeletonPlayer.h"
 
 #include "core/Error.h"
-#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/SkeletonTracks.h"
 #include "engine/skeleton/Skeleton.h"
 
 namespace hearth::engine {
@@ -20,7 +20,7 @@ void SkeletonPlayer::initialize(bool overwrite) {
     if (skeleton_ && !overwrite) return;
     if (!data_) throw core::Error("the skeleton component has no skeleton data to initialise from");
     auto skeleton = std::make_shared<Skeleton>(data_);
-    auto state = std::make_shared<AnimationState>(data_);
+    auto state = std::make_shared<SkeletonTracks>(data_);
     if (!initialSkinName.empty() && initialSkinName != "default") skeleton->setSkin(initialSkinName);
     skeleton->setSlotsToSetupPose();
     if (!startingAnimation.empty()) state->setAnimation(0, startingAnimation, startingLoop);
@@ -33,7 +33,7 @@ void SkeletonPlayer::initialize(bool overwrite) {
 void SkeletonPlayer::update(float dt) {
     if (!skeleton_) return;
     // Handlers run inside update(); one may give the component other data, so hold on to these.
-    std::shared_ptr<AnimationState> state = state_;
+    std::shared_ptr<SkeletonTracks> state = state_;
     std::shared_ptr<Skeleton> skeleton = skeleton_;
     state->update(dt * timeScale);
     state->apply(*skeleton);

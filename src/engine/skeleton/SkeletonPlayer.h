@@ -11,7 +11,7 @@
 
 namespace hearth::engine {
 
-class AnimationState;
+class SkeletonTracks;
 class Skeleton;
 class SkeletonData;
 
@@ -29,7 +29,7 @@ public:
     void initialize(bool overwrite);
     bool valid() const { return skeleton_ != nullptr; }
     Skeleton* skeleton() const { return skeleton_.get(); }
-    AnimationState* state() const { return state_.get(); }
+    SkeletonTracks* state() const { return state_.get(); }
 
     // Plays dt seconds (times the time scale), poses the skeleton, works out the world transforms.
     void update(float dt);
@@ -44,7 +44,7 @@ public:
 private:
     std::shared_ptr<SkeletonData> data_;
     std::shared_ptr<Skeleton> skeleton_;
-    std::shared_ptr<AnimationState> state_;
+    std::shared_ptr<SkeletonTracks> state_;
 };
 
 } // namespace hearth::engine

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/skeleton/Animation.h"
+#include "engine/skeleton/SkeletonClip.h"
 
 namespace hearth::engine {
 

@@ -11,7 +11,7 @@
 
 namespace hearth::engine {
 
-class Animation;
+class SkeletonClip;
 struct EventKey;
 class TrackEntry;
 
@@ -22,7 +22,7 @@ struct TrackEntryHandlers {
 
 class TrackEntry : public core::Object {
 public:
-    const Animation* animation = nullptr;
+    const SkeletonClip* animation = nullptr;
     int trackIndex = 0;
     bool loop = false;
     float delay = 0;       // seconds after the previous entry started (queued entries)

@@ -68,7 +68,7 @@ TEST(SkeletonJsonTest, ReadsTheOlderSkinMapAndCurveList) {
     ASSERT_NE(data->defaultSkin(), nullptr);
     EXPECT_NE(data->defaultSkin()->find(0, "hat"), nullptr);
     EXPECT_NEAR(data->slots[0].color.a, 128 / 255.0f, 1e-6);
-    const Animation* a = data->findAnimation("a");
+    const SkeletonClip* a = data->findAnimation("a");
     ASSERT_NE(a, nullptr);
     EXPECT_FLOAT_EQ(a->duration, 2);
     EXPECT_EQ(a->bones[0].keys[0].curve.kind, TimelineCurve::Kind::Bezier);

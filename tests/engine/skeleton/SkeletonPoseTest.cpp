@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SkeletonTestSupport.h"
-#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/SkeletonTracks.h"
 #include "engine/skeleton/Skeleton.h"
 
 using namespace skeletontest;
@@ -44,7 +44,7 @@ TEST(SkeletonPoseTest, BoneWorldPositionsMatchHandComputedValues) {
     for (const PoseCase& c : kPoses) {
         Skeleton skeleton(data);
         skeleton.flipX = c.flipX;
-        AnimationState state(data);
+        SkeletonTracks state(data);
         if (*c.animation) {
             state.setAnimation(0, c.animation, false);
             state.update(c.time);
@@ -62,7 +62,7 @@ TEST(SkeletonPoseTest, RotationTakesTheShortWayAndLoopsWrapTime) {
     auto data = readSkeleton(R"({"skeleton": {"spine": "3.8.99"}, "bones": [{"name": "root"}, {"name": "b", "parent": "root", "x": 10}],
       "animations": {"spin": {"bones": {"root": {"rotate": [{"time": 0, "angle": 350}, {"time": 1, "angle": 10}]}}}}})");
     Skeleton skeleton(data);
-    AnimationState state(data);
+    SkeletonTracks state(data);
     state.setAnimation(0, "spin", true);
     state.update(1.5f); // half way through the second loop: 350 -> 370 is at 360
     state.apply(skeleton);

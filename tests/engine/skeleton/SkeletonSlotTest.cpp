@@ -4,7 +4,7 @@
 
 #include "SkeletonTestSupport.h"
 #include "core/Error.h"
-#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/SkeletonTracks.h"
 #include "engine/skeleton/Skeleton.h"
 
 using namespace skeletontest;
@@ -33,7 +33,7 @@ TEST(SkeletonSlotTest, SetupAttachmentsComeFromTheSharedDataAtTheNextSetupPose) 
 TEST(SkeletonSlotTest, AttachmentAndColourTimelinesPoseTheSlots) {
     auto data = readSkeleton();
     Skeleton s(data);
-    AnimationState state(data);
+    SkeletonTracks state(data);
     state.setAnimation(0, "wave", false);
     state.update(0.25f);
     state.apply(s);

@@ -1,4 +1,4 @@
-#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/SkeletonTracks.h"
 
 #include <cmath>
 
@@ -7,28 +7,28 @@
 
 namespace hearth::engine {
 
-AnimationState::AnimationState(std::shared_ptr<SkeletonData> data) : data_(std::move(data)) {
+SkeletonTracks::SkeletonTracks(std::shared_ptr<SkeletonData> data) : data_(std::move(data)) {
     if (!data_) throw core::Error("an animation state needs skeleton data");
 }
 
-const Animation& AnimationState::find(const std::string& name) const {
-    const Animation* a = data_->findAnimation(name);
+const SkeletonClip& SkeletonTracks::find(const std::string& name) const {
+    const SkeletonClip* a = data_->findAnimation(name);
     if (!a) throw core::Error("skeleton " + data_->fileName + " has no animation \"" + name + "\"");
     return *a;
 }
 
-std::shared_ptr<TrackEntry>& AnimationState::track(int index) {
+std::shared_ptr<TrackEntry>& SkeletonTracks::track(int index) {
     if (index < 0 || index > 64) throw core::Error("animation track " + std::to_string(index) + " is out of range (0 to 64)");
     if (tracks_.size() <= static_cast<std::size_t>(index)) tracks_.resize(static_cast<std::size_t>(index) + 1);
     return tracks_[static_cast<std::size_t>(index)];
 }
 
-std::shared_ptr<TrackEntry> AnimationState::getCurrent(int index) const {
+std::shared_ptr<TrackEntry> SkeletonTracks::getCurrent(int index) const {
     return index >= 0 && static_cast<std::size_t>(index) < tracks_.size() ? tracks_[static_cast<std::size_t>(index)] : nullptr;
 }
 
-std::shared_ptr<TrackEntry> AnimationState::setAnimation(int index, const std::string& name, bool loop) {
-    const Animation& a = find(name);
+std::shared_ptr<TrackEntry> SkeletonTracks::setAnimation(int index, const std::string& name, bool loop) {
+    const SkeletonClip& a = find(name);
     auto entry = std::make_shared<TrackEntry>();
     entry->animation = &a;
     entry->trackIndex = index;
@@ -40,8 +40,8 @@ std::shared_ptr<TrackEntry> AnimationState::setAnimation(int index, const std::s
     return entry;
 }
 
-std::shared_ptr<TrackEntry> AnimationState::addAnimation(int index, const std::string& name, bool loop, float delay) {
-    const Animation& a = find(name);
+std::shared_ptr<TrackEntry> SkeletonTracks::addAnimation(int index, const std::string& name, bool loop, float delay) {
+    const SkeletonClip& a = find(name);
     auto entry = std::make_shared<TrackEntry>();
     entry->animation = &a;
     entry->trackIndex = index;
@@ -61,29 +61,29 @@ std::shared_ptr<TrackEntry> AnimationState::addAnimation(int index, const std::s
     return entry;
 }
 
-void AnimationState::clearTrack(int index) {
+void SkeletonTracks::clearTrack(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= tracks_.size()) return;
     std::shared_ptr<TrackEntry> old = std::move(tracks_[static_cast<std::size_t>(index)]);
     tracks_[static_cast<std::size_t>(index)] = nullptr;
     if (old) finish(old);
 }
 
-void AnimationState::clearTracks() {
+void SkeletonTracks::clearTracks() {
     for (std::size_t i = 0; i < tracks_.size(); ++i) clearTrack(static_cast<int>(i));
 }
 
-void AnimationState::begin(const std::shared_ptr<TrackEntry>& entry) {
+void SkeletonTracks::begin(const std::shared_ptr<TrackEntry>& entry) {
     for (auto& h : std::vector(entry->handlers.start)) h(*entry);
     for (auto& h : std::vector(handlers.start)) h(*entry);
 }
 
-void AnimationState::finish(const std::shared_ptr<TrackEntry>& entry) {
+void SkeletonTracks::finish(const std::shared_ptr<TrackEntry>& entry) {
     for (auto& h : std::vector(entry->handlers.end)) h(*entry);
     for (auto& h : std::vector(handlers.end)) h(*entry);
     entry->next = nullptr;
 }
 
-void AnimationState::fireEvents(TrackEntry& entry, float from, float to, std::vector<const EventKey*>& scratch) {
+void SkeletonTracks::fireEvents(TrackEntry& entry, float from, float to, std::vector<const EventKey*>& scratch) {
     scratch.clear();
     entry.animation->collectEvents(from, to, scratch);
     for (const EventKey* e : scratch) {
@@ -92,12 +92,12 @@ void AnimationState::fireEvents(TrackEntry& entry, float from, float to, std::ve
     }
 }
 
-void AnimationState::complete(const std::shared_ptr<TrackEntry>& entry) {
+void SkeletonTracks::complete(const std::shared_ptr<TrackEntry>& entry) {
     for (auto& h : std::vector(entry->handlers.complete)) h(*entry);
     for (auto& h : std::vector(handlers.complete)) h(*entry);
 }
 
-void AnimationState::advance(const std::shared_ptr<TrackEntry>& entry, float delta) {
+void SkeletonTracks::advance(const std::shared_ptr<TrackEntry>& entry, float delta) {
     const float before = entry->trackTime;
     entry->trackTime += delta;
     if (entry->trackTime < 0) return; // still waiting out its delay
@@ -129,7 +129,7 @@ void AnimationState::advance(const std::shared_ptr<TrackEntry>& entry, float del
     }
 }
 
-void AnimationState::update(float dt) {
+void SkeletonTracks::update(float dt) {
     for (std::size_t i = 0; i < tracks_.size(); ++i) {
         std::shared_ptr<TrackEntry> entry = tracks_[i];
         if (!entry) continue;
@@ -157,7 +157,7 @@ void AnimationState::update(float dt) {
     }
 }
 
-void AnimationState::apply(Skeleton& skeleton) {
+void SkeletonTracks::apply(Skeleton& skeleton) {
     for (const auto& entry : tracks_)
         if (entry && entry->trackTime >= 0) entry->animation->apply(skeleton, entry->animationTime());
 }

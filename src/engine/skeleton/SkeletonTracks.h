@@ -19,9 +19,9 @@ namespace hearth::engine {
 class Skeleton;
 class SkeletonData;
 
-class AnimationState {
+class SkeletonTracks {
 public:
-    explicit AnimationState(std::shared_ptr<SkeletonData> data);
+    explicit SkeletonTracks(std::shared_ptr<SkeletonData> data);
 
     // Throws core::Error naming the animation and the skeleton file when the data has no such animation.
     std::shared_ptr<TrackEntry> setAnimation(int track, const std::string& name, bool loop);
@@ -39,7 +39,7 @@ public:
     TrackEntryHandlers handlers;
 
 private:
-    const Animation& find(const std::string& name) const;
+    const SkeletonClip& find(const std::string& name) const;
     std::shared_ptr<TrackEntry>& track(int index);
     void begin(const std::shared_ptr<TrackEntry>& entry);
     void finish(const std::shared_ptr<TrackEntry>& entry);

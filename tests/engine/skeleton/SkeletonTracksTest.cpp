@@ -8,21 +8,21 @@
 
 #include "SkeletonTestSupport.h"
 #include "core/Error.h"
-#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/SkeletonTracks.h"
 #include "engine/skeleton/Skeleton.h"
 
 using namespace skeletontest;
 
 namespace {
 
-std::string playing(const AnimationState& state) {
+std::string playing(const SkeletonTracks& state) {
     auto e = state.getCurrent(0);
     return e ? e->animation->name : "-";
 }
 
-TEST(AnimationStateTest, QueuedEntriesStartAfterTheirDelaysFromThePreviousEntrysStart) {
+TEST(SkeletonTracksTest, QueuedEntriesStartAfterTheirDelaysFromThePreviousEntrysStart) {
     auto data = readSkeleton();
-    AnimationState state(data);
+    SkeletonTracks state(data);
     std::vector<std::string> log;
     state.handlers.start.push_back([&](TrackEntry& e) { log.push_back("start " + e.animation->name); });
     state.handlers.end.push_back([&](TrackEntry& e) { log.push_back("end " + e.animation->name); });
@@ -44,9 +44,9 @@ TEST(AnimationStateTest, QueuedEntriesStartAfterTheirDelaysFromThePreviousEntrys
     EXPECT_EQ(log, (std::vector<std::string>{"start short", "end short", "start long", "end long", "start wave"}));
 }
 
-TEST(AnimationStateTest, AnEntryQueuedOnAnEmptyTrackWaitsOutItsDelay) {
+TEST(SkeletonTracksTest, AnEntryQueuedOnAnEmptyTrackWaitsOutItsDelay) {
     auto data = readSkeleton();
-    AnimationState state(data);
+    SkeletonTracks state(data);
     auto e = state.addAnimation(0, "wave", false, 0.5f);
     Skeleton skeleton(data);
     state.update(0.25f);
@@ -60,9 +60,9 @@ TEST(AnimationStateTest, AnEntryQueuedOnAnEmptyTrackWaitsOutItsDelay) {
     EXPECT_NEAR(skeleton.findBone("tip")->worldX, 2.3463f, 1e-3);
 }
 
-TEST(AnimationStateTest, CompletionOncePerLoopAndEventsWithTheirValues) {
+TEST(SkeletonTracksTest, CompletionOncePerLoopAndEventsWithTheirValues) {
     auto data = readSkeleton();
-    AnimationState state(data);
+    SkeletonTracks state(data);
     std::vector<std::string> heard;
     auto e = state.setAnimation(0, "wave", true);
     e->handlers.complete.push_back([&](TrackEntry&) { heard.push_back("complete"); });
@@ -82,9 +82,9 @@ TEST(AnimationStateTest, CompletionOncePerLoopAndEventsWithTheirValues) {
     EXPECT_EQ(heard, (std::vector<std::string>{"begin 0 ", "step 9 left", "complete"}));
 }
 
-TEST(AnimationStateTest, SettingAnAnimationDropsTheQueueAndTimeScalesMultiply) {
+TEST(SkeletonTracksTest, SettingAnAnimationDropsTheQueueAndTimeScalesMultiply) {
     auto data = readSkeleton();
-    AnimationState state(data);
+    SkeletonTracks state(data);
     state.setAnimation(0, "short", false);
     state.addAnimation(0, "long", false, 0.5f);
     state.setAnimation(0, "wave", true);
@@ -100,9 +100,9 @@ TEST(AnimationStateTest, SettingAnAnimationDropsTheQueueAndTimeScalesMultiply) {
     EXPECT_EQ(state.getCurrent(0), nullptr);
 }
 
-TEST(AnimationStateTest, AHandlerMayReplaceTheAnimationThatCompleted) {
+TEST(SkeletonTracksTest, AHandlerMayReplaceTheAnimationThatCompleted) {
     auto data = readSkeleton();
-    AnimationState state(data);
+    SkeletonTracks state(data);
     auto e = state.setAnimation(0, "short", false);
     e->handlers.complete.push_back([&](TrackEntry&) { state.setAnimation(0, "long", true); });
     state.update(0.75f);

@@ -1,4 +1,4 @@
-#include "engine/skeleton/Animation.h"
+#include "engine/skeleton/SkeletonClip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +39,7 @@ Pair boneValue(const BoneTimeline& tl, float time) {
 
 } // namespace
 
-void Animation::apply(Skeleton& skeleton, float time) const {
+void SkeletonClip::apply(Skeleton& skeleton, float time) const {
     std::vector<Bone>& posed = skeleton.bones();
     for (const BoneTimeline& tl : bones) {
         if (tl.keys.empty()) continue;
@@ -97,7 +97,7 @@ void Animation::apply(Skeleton& skeleton, float time) const {
     }
 }
 
-void Animation::collectEvents(float lastTime, float time, std::vector<const EventKey*>& out) const {
+void SkeletonClip::collectEvents(float lastTime, float time, std::vector<const EventKey*>& out) const {
     for (const EventKey& e : events) {
         if (e.time > time) break;
         if (e.time > lastTime || (lastTime < 0 && e.time >= 0)) out.push_back(&e);

@@ -54,7 +54,7 @@ struct EventKey {
     std::string stringValue;
 };
 
-class Animation {
+class SkeletonClip {
 public:
     std::string name;
     float duration = 0;
