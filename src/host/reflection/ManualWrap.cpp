@@ -135,12 +135,13 @@ std::unordered_map<std::string, ManualWrap::LuaToParamFunc> makeParamMap() {
 // Reads Self for a run-time member of `cls`: it must be a living instance of that class.
 core::Object* instanceSelf(const core::ClassInfo& cls, const std::string& member) {
     lua_State* L = current();
-    core::Object* o = ManualBinding::object(L, 1);
-    if (o == nullptr && ManualBinding::isDestroyedObject(L, 1)) throw core::Error("object was destroyed");
-    if (o == nullptr || !cls.isInstance(*o))
-        throw core::Error("'" + member + "' needs a " + cls.fullName() + " as self, got " +
-                          kindName(ManualBinding::kind(L, 1)) + "; call methods with ':'");
-    return o;
+    const core::ClassInfo* actual = ManualBinding::objectClass(L, 1);
+    core::Object* o = actual != nullptr && actual->isA(&cls) ? ManualBinding::object(L, 1) : nullptr;
+    if (o != nullptr) return o;
+    if (ManualBinding::isDestroyedObject(L, 1)) throw core::Error("object was destroyed");
+    throw core::Error("'" + member + "' needs a " + cls.fullName() + " as self, got " +
+                      (actual != nullptr ? actual->fullName() : kindName(ManualBinding::kind(L, 1))) +
+                      "; call methods with ':'");
 }
 
 const core::Value& onlyValue(const std::optional<core::Values>& args) {
@@ -315,7 +316,7 @@ void ManualWrap::callGroup(const core::MethodGroup& group, core::Object* self, i
     const std::size_t n = top >= pos ? static_cast<std::size_t>(top - pos + 1) : 0;
     bridge::ArgBuffer args(n);
     if (n > 0) readParams(pos, top, [&](core::Value&& v) { args.push(std::move(v)); });
-    Out(group.call(self, args.data(), args.size()));
+    Out(group.call(self, args.data(), n));
 }
 
 void ManualWrap::Out(const core::Value& v) {
