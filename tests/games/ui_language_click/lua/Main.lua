@@ -25,9 +25,17 @@ local buttonGo = rect(canvasGo, "OK", 100, 100, 200, 80, "Image", "Button")
 local presses = 0
 buttonGo:GetComponent("Button").clickEvent:AddListener(function() presses = presses + 1 end)
 
+-- The waves under the canvas: copies of the "ClickEffect" template.
+local function waves()
+    local n = 0
+    for i = 0, canvasRect.childCount - 1 do
+        if canvasRect:GetChild(i).name:find("ClickEffect", 1, true) then n = n + 1 end
+    end
+    return n
+end
 local backgroundTaps = {}
 function ClickBackground(...)
-    backgroundTaps[#backgroundTaps + 1] = { n = select("#", ...), time = Engine.Time.time }
+    backgroundTaps[#backgroundTaps + 1] = { n = select("#", ...), time = Engine.Time.time, waves = waves() }
 end
 
 UILanguage.SetLanguageType(2)
@@ -47,7 +55,10 @@ check(a.text == "mine" and Engine.Preferences.GetInt("LanguageType", 0) == 3, "t
 StartCoroutine(function()
     -- The scripted touches end at frame 16 (0.32 s of game time): look after them.
     while Engine.Time.time < 0.6 do WaitForEndOfFrame() end
-    check(presses == 1, "a tap on the button shows no wave")
+    check(presses == 1 and #backgroundTaps == 2 and backgroundTaps[1].waves == 1, "a tap on the button shows no wave")
+    check(backgroundTaps[2] ~= nil and backgroundTaps[2].waves == 2, "each background tap shows a wave")
+    while Engine.Time.time < 1.2 do WaitForEndOfFrame() end
+    check(waves() == 0, "the waves are gone after 0.67 s")
     check(#backgroundTaps == 2 and backgroundTaps[1].n == 0, "each background tap calls ClickBackground once, at touch begin")
     if failures == 0 then Util.Log("ALL PASSED") end
     Engine.Application.Quit(failures == 0 and 0 or 1)
