@@ -7,7 +7,10 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/asset/Sprite.h"
+#include "engine/asset/Texture.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "engine/world/ParticleSystem.h"
 #include "engine/world/TextMesh.h"
@@ -120,4 +123,34 @@ TEST_F(ManualMembers, MaterialAndColourActOnTheObjectsGraphic) {
     rt::eval("button.color = Color.New(1, 0, 0, 1)");
     EXPECT_EQ(image->color(), (core::Color{1, 0, 0, 1}));
     EXPECT_EQ(rt::eval("return button.color.g"), core::Value(0.0));
+}
+
+TEST_F(ManualMembers, ImagesComeFromTheImageBundleAsWholeTextureSprites) {
+    auto texture = std::make_shared<engine::Texture>(40, 20);
+    std::vector<std::string> asked;
+    const auto saved = host::HostServices::loadAsset;
+    host::HostServices::loadAsset = [&](const std::string& bundle, const std::string& name) -> std::shared_ptr<engine::Asset> {
+        asked.push_back(bundle + "/" + name);
+        return name == "bg" ? texture : nullptr;
+    };
+    engine::SceneObject* root = make("Root");
+    auto* image = root->AddComponent<engine::Image>();
+    engine::SceneObject* photo = make("Photo", root);
+    auto* raw = photo->AddComponent<engine::RawImage>();
+    raw->setTexture(texture);
+    global("root", root->transform());
+
+    rt::eval("root:SetImage('bg')");
+    ASSERT_NE(image->sprite(), nullptr);
+    EXPECT_EQ(image->sprite()->rect(), (core::Rect{0, 0, 40, 20}));
+    EXPECT_EQ(image->sprite()->pivot(), (core::Vector2{0.5f, 0.5f}));
+    rt::eval("root:SetImage9Patch('bg|1|2|3|4')");
+    EXPECT_EQ(image->sprite()->border(), (core::Vector4{1, 2, 3, 4}));
+    EXPECT_EQ(image->sprite()->pixelsPerUnit(), 100);
+    EXPECT_NE(rt::errorOf("root:SetImage('missing')").find("no image named 'missing'"), std::string::npos);
+    EXPECT_NE(rt::errorOf("root:SetImage9Patch('bg|1|x|3|4')").find("not integers"), std::string::npos);
+    rt::eval("root:SetRawImage('Photo', 'missing')");
+    EXPECT_EQ(raw->texture(), nullptr) << "a name that loads nothing clears the texture";
+    EXPECT_EQ(asked.front(), "image/bg");
+    host::HostServices::loadAsset = saved;
 }
