@@ -20,6 +20,7 @@
 #include "res/http/HttpTransportSettings.h"
 #include "res/bundles/ResourceManager.h"
 #include "res/Seams.h"
+#include "ui/UILanguage.h"
 #include "net/websocket/WsTransport.h"
 
 namespace hearth::app {
@@ -29,6 +30,23 @@ void wireServices(engine::Engine& engine) {
     res::installSeams();
     // The script host asks the widget layer whether a text input field has the focus.
     host::HostServices::selectedObjectIsInputField = [] { return engine::EventSystem::selectedIsInputField(); };
+
+    // The hand-written members of transforms and components load images and materials from the bundles.
+    host::HostServices::loadAsset = [](const std::string& bundle, const std::string& name) {
+        return res::ResourceManager::LoadAsset(bundle, name);
+    };
+
+    // "text_id" on any transform: the object's localised text.
+    host::HostServices::textId = [](engine::SceneObject& o) {
+        const auto* u = o.GetComponent<ui::UILanguage>();
+        return u != nullptr ? u->id : 0;
+    };
+    host::HostServices::setTextId = [](engine::SceneObject& o, int id) {
+        auto* u = o.GetComponent<ui::UILanguage>();
+        if (u == nullptr) u = o.AddComponent<ui::UILanguage>();
+        u->id = id;
+        u->Reset();
+    };
 
     // The encrypted file store's key is a build setting; without one, saving and loading fail clearly.
     net::XXTeaFile::SetKey(engine::Settings::getString("xxtea_key", ""));

@@ -83,10 +83,77 @@ std::string_view stringKey(lua_State* L, int index, const core::ClassInfo& info)
     return {s, len};
 }
 
+// Members added by hand to a class's instances (ManualBinding) reach derived classes as registry members do;
+// a member that a class nearer to the object's own declares in the registry wins over a hand-added one of a
+// base. Pushes the nearest hand-added member of kind `which` (ClassData::manualMethods and so on) and
+// returns true, or pushes nothing and returns false.
+enum class Manual { Methods, Getters, Setters };
+
+const core::ClassInfo* registryOwner(const core::ClassInfo& info, std::string_view key, bool writing) {
+    if (!writing)
+        if (const core::MethodGroup* g = info.findMethod(key); g != nullptr && !g->overloads.empty())
+            return g->overloads.front()->owner;
+    if (const core::Property* p = info.findProperty(key)) return p->owner;
+    return nullptr;
+}
+
+bool pushManual(lua_State* L, Runtime& rt, const core::ClassInfo& info, Manual which, int keyIndex,
+                const core::ClassInfo* owner) {
+    for (const core::ClassInfo* c = &info; c != nullptr && c != owner; c = c->base()) {
+        const ClassData& d = rt.classData(c);
+        const int ref = which == Manual::Methods ? d.manualMethods
+                        : which == Manual::Getters ? d.manualGetters
+                                                   : d.manualSetters;
+        if (ref == LUA_NOREF) continue;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_pushvalue(L, keyIndex);
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        if (!lua_isnil(L, -1)) return true;
+        lua_pop(L, 1);
+    }
+    return false;
+}
+
+// The hand-added part of an instance __index miss: the member is cached like a registry one. Returns the
+// number of results, or -1 when no hand-added member answers. Runs outside guarded(): a getter's own error
+// passes through unchanged.
+int manualIndexMiss(lua_State* L, Runtime& rt, const core::ClassInfo& info) {
+    if (lua_type(L, 2) != LUA_TSTRING) return -1;
+    std::size_t len = 0;
+    const char* s = lua_tolstring(L, 2, &len);
+    const core::ClassInfo* owner = registryOwner(info, std::string_view(s, len), false);
+    if (pushManual(L, rt, info, Manual::Methods, 2, owner)) {
+        cacheTop(L, lua_upvalueindex(2), 2);
+        return 1;
+    }
+    if (pushManual(L, rt, info, Manual::Getters, 2, owner)) {
+        cacheTop(L, lua_upvalueindex(3), 2);
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+        return 1;
+    }
+    return -1;
+}
+
+int manualNewIndexMiss(lua_State* L, Runtime& rt, const core::ClassInfo& info) {
+    if (lua_type(L, 2) != LUA_TSTRING) return -1;
+    std::size_t len = 0;
+    const char* s = lua_tolstring(L, 2, &len);
+    const core::ClassInfo* owner = registryOwner(info, std::string_view(s, len), true);
+    if (!pushManual(L, rt, info, Manual::Setters, 2, owner)) return -1;
+    cacheTop(L, lua_upvalueindex(2), 2);
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 3);
+    lua_call(L, 2, 0);
+    return 0;
+}
+
 // Instance __index miss: upvalues ClassData*, methods cache, getters cache, Runtime*.
 int instanceMiss(lua_State* L) {
     auto* d = upvalue<ClassData>(L, 1);
     auto* rt = upvalue<Runtime>(L, 4);
+    if (const int n = manualIndexMiss(L, *rt, *d->info); n >= 0) return n;
     return guarded(L, [&] {
         const core::ClassInfo& info = *d->info;
         const std::string_view key = stringKey(L, 2, info);
@@ -117,6 +184,7 @@ int instanceMiss(lua_State* L) {
 int instanceNewMiss(lua_State* L) {
     auto* d = upvalue<ClassData>(L, 1);
     auto* rt = upvalue<Runtime>(L, 3);
+    if (const int n = manualNewIndexMiss(L, *rt, *d->info); n >= 0) return n;
     return guarded(L, [&] {
         const core::ClassInfo& info = *d->info;
         const std::string_view key = stringKey(L, 2, info);

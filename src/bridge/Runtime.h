@@ -25,6 +25,8 @@ struct ClassData {
     const core::ClassInfo* info = nullptr;
     int meta = LUA_NOREF;  // the metatable of the class's proxies
     int table = LUA_NOREF; // the class table scripts see (statics, constructor)
+    // Members added by hand to the class's instances (ManualBinding::openInstances): name -> function.
+    int manualMethods = LUA_NOREF, manualGetters = LUA_NOREF, manualSetters = LUA_NOREF;
 };
 
 // What a member's C closure needs. Kept by the runtime (stable addresses) for the life of the state and

@@ -1,5 +1,6 @@
 #include "host/HostServices.h"
 
+#include "core/Error.h"
 #include "core/Log.h"
 #include "host/LuaManager.h"
 
@@ -27,5 +28,17 @@ void HostServices::LogError(const std::string& message) {
     else
         core::Log::error(message);
 }
+
+} // namespace hearth::host
+
+namespace hearth::host {
+
+std::function<void(engine::SceneObject&, int)> HostServices::setTextId = [](engine::SceneObject&, int) {
+    throw core::Error("text_id: localised texts are not available in this program");
+};
+std::function<void(engine::SceneObject&, const std::string&, const core::Value&)> HostServices::setPointerEvent =
+    [](engine::SceneObject&, const std::string& field, const core::Value&) {
+        throw core::Error(field + ": pointer listeners are not available in this program");
+    };
 
 } // namespace hearth::host

@@ -4,10 +4,16 @@
 // app/Wiring), and the host offers its own to them (callFunction). Every entry has a safe default, so each
 // layer can be tested alone.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/Value.h"
+
+namespace hearth::engine {
+class Asset;
+class SceneObject;
+} // namespace hearth::engine
 
 namespace hearth::host {
 
@@ -31,6 +37,16 @@ struct HostServices {
     // Whether the user-interface event system's selected object carries a text input field; the widget layer
     // installs the real question.
     static inline std::function<bool()> selectedObjectIsInputField = [] { return false; };
+
+    // What the hand-written members of transforms and components need from the layers above: an asset of a
+    // bundle (the asset bundle service), the text id of an object's localised text (0: none) and setting it
+    // (the widget layer), a pointer-event field (the pointer listeners). Until installed: no asset, no id,
+    // and a clear error.
+    static inline std::function<std::shared_ptr<engine::Asset>(const std::string&, const std::string&)> loadAsset =
+        [](const std::string&, const std::string&) { return std::shared_ptr<engine::Asset>(); };
+    static inline std::function<int(engine::SceneObject&)> textId = [](engine::SceneObject&) { return 0; };
+    static std::function<void(engine::SceneObject&, int)> setTextId;
+    static std::function<void(engine::SceneObject&, const std::string&, const core::Value&)> setPointerEvent;
 
     // Set when the script host's boot raised (a script bundle missing, an error in "Main.lua"): the app then
     // ends with status 1.

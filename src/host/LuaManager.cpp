@@ -27,6 +27,7 @@
 #include "host/LuaLoader.h"
 #include "host/LuaLooper.h"
 #include "host/MessageCenter.h"
+#include "host/reflection/ManualWrap.h"
 
 extern "C" int luaopen_socket_core(lua_State* L);
 extern "C" int luaopen_mime_core(lua_State* L);
@@ -110,6 +111,8 @@ void LuaManager::StartLua() {
     std::snprintf(line, sizeof line, "Register lua type cost time: %g", cost);
     core::Log::info(line);
 
+    // "Cs" and the hand-written members of transforms and components.
+    ManualWrap::Register(lua->handle());
     LuaCoroutine::Register(*lua, this);
     InitLuaPath();
     startScript([this] { lua->start(); }, bridge::LuaState::kStartScript);
