@@ -28,6 +28,9 @@ int mixerVolume(float volume) { return static_cast<int>(std::lround(std::clamp(v
 MixerAudio::MixerAudio(bool dummyDriver) {
     // SDL reads the driver when its audio starts; a run without a window never opens a device.
     if (dummyDriver) ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // SDL's audio starts its event queue, which would turn SIGINT and SIGTERM into quit events. When the
+    // platform runs no SDL events nobody reads them, and the process could no longer be stopped by a signal.
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         throw core::Error(std::string("SDL cannot start audio: ") + SDL_GetError());
     const int decoders = Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);

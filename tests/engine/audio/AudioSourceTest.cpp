@@ -3,6 +3,7 @@
 
 #include <SDL_mixer.h>
 
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -160,6 +161,16 @@ TEST_F(AudioSourceTest, SourcesKeepTheirOwnVoicesVolumesAndStops) {
     EXPECT_TRUE(AudioBackend::current().playing(voiceB));
     engine::Engine::instance().reset();
     EXPECT_FALSE(AudioBackend::current().playing(voiceB));
+}
+
+TEST_F(AudioSourceTest, AMixerStartedWithoutSdlEventsLeavesTheProcessSignalsAlone) {
+    // This suite's mixer started SDL's audio in a process that runs no SDL events: a SIGTERM (timeout, a
+    // supervisor) must still end it.
+    struct sigaction term {}, interrupt {};
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &term), 0);
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &interrupt), 0);
+    EXPECT_EQ(term.sa_handler, SIG_DFL);
+    EXPECT_EQ(interrupt.sa_handler, SIG_DFL);
 }
 
 TEST_F(AudioSourceTest, WithoutAClipNothingPlays) {
