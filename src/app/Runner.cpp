@@ -13,6 +13,7 @@
 #include "engine/asset/Bundle.h"
 #include "engine/asset/Package.h"
 #include "engine/asset/Packer.h"
+#include "engine/audio/AudioBackend.h"
 #include "engine/object/Engine.h"
 #include "engine/object/Time.h"
 #include "engine/platform/Application.h"
@@ -90,6 +91,8 @@ int runGame(const RunOptions& o) {
     platformOptions.headless = o.headless;
     platformOptions.kind = o.window ? engine::PlatformBackend::Kind::Sdl : engine::PlatformBackend::Kind::Auto;
     std::unique_ptr<engine::PlatformBackend> platform = engine::PlatformBackend::choose(platformOptions);
+    // Sound: SDL_mixer (on SDL's dummy driver when there is no window) unless the settings turn it off.
+    engine::AudioBackend::configure(engine::AudioSettings::fromSettings(platform->hasWindow()));
 
     engine::Engine& engine = engine::Engine::instance();
     engine::PlatformInputSink sink;
