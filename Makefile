@@ -1,5 +1,5 @@
 # Hearth's commands. Every target installs what is missing first (scripts/deps.sh), so a fresh Debian machine
-# needs no step by hand.
+# needs nothing by hand but make and git themselves (README: a bare machine).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo

@@ -4,11 +4,11 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ca-certificates
   libluajit2-5.1-dev lua-cjson-dev lua-lpeg-dev lua-socket-dev
   libprotobuf-dev protobuf-compiler
   libssl-dev openssl libpugixml-dev libboost-dev libcurl4-openssl-dev curl nlohmann-json3-dev
-  libpcre2-dev libzip-dev libsqlite3-dev
+  libpcre2-dev libzip-dev libsqlite3-dev libicu-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-websockets python3-cryptography

@@ -149,6 +149,17 @@ int manualNewIndexMiss(lua_State* L, Runtime& rt, const core::ClassInfo& info) {
     return 0;
 }
 
+// A class with an indexer (get_Item, set_Item: maps, tables of rows) is indexed like a map by any key that
+// names no member: obj[1], obj.column, obj["column"]. Not cached: each such key is a lookup of its own.
+const core::MethodGroup* indexer(const core::ClassInfo& info, const char* name) {
+    const core::MethodGroup* g = info.findMethod(name);
+    return g != nullptr && !g->overloads.empty() ? g : nullptr;
+}
+
+core::Object* indexedSelf(lua_State* L, const core::MethodGroup& g) {
+    return checkSelf(L, 1, g.overloads.front()->owner, g.name.c_str());
+}
+
 // Instance __index miss: upvalues ClassData*, methods cache, getters cache, Runtime*.
 int instanceMiss(lua_State* L) {
     auto* d = upvalue<ClassData>(L, 1);
@@ -156,6 +167,11 @@ int instanceMiss(lua_State* L) {
     if (const int n = manualIndexMiss(L, *rt, *d->info); n >= 0) return n;
     return guarded(L, [&] {
         const core::ClassInfo& info = *d->info;
+        const core::MethodGroup* items = indexer(info, "get_Item");
+        if (items != nullptr && lua_type(L, 2) != LUA_TSTRING) {
+            lua_settop(L, 2);
+            return callMember(L, *rt, *items, indexedSelf(L, *items), 2);
+        }
         const std::string_view key = stringKey(L, 2, info);
         if (const core::MethodGroup* g = info.findMethod(key)) {
             pushMethodClosure(L, *rt, *g);
@@ -176,6 +192,10 @@ int instanceMiss(lua_State* L) {
             cacheTop(L, lua_upvalueindex(2), 2);
             return 1;
         }
+        if (items != nullptr) {
+            lua_settop(L, 2);
+            return callMember(L, *rt, *items, indexedSelf(L, *items), 2);
+        }
         throwNoMember(info, std::string(key));
     });
 }
@@ -187,6 +207,12 @@ int instanceNewMiss(lua_State* L) {
     if (const int n = manualNewIndexMiss(L, *rt, *d->info); n >= 0) return n;
     return guarded(L, [&] {
         const core::ClassInfo& info = *d->info;
+        const core::MethodGroup* items = indexer(info, "set_Item");
+        if (items != nullptr && lua_type(L, 2) != LUA_TSTRING) {
+            lua_settop(L, 3);
+            callMember(L, *rt, *items, indexedSelf(L, *items), 2);
+            return 0;
+        }
         const std::string_view key = stringKey(L, 2, info);
         if (const core::Property* p = info.findProperty(key)) {
             pushSetter(L, *rt, *p);
@@ -197,6 +223,11 @@ int instanceNewMiss(lua_State* L) {
         }
         if (info.findMethod(key) != nullptr)
             throw core::Error("cannot assign to method '" + info.fullName() + "." + std::string(key) + "'");
+        if (items != nullptr) {
+            lua_settop(L, 3);
+            callMember(L, *rt, *items, indexedSelf(L, *items), 2);
+            return 0;
+        }
         throwNoMember(info, std::string(key));
     });
 }

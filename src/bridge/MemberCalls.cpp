@@ -203,6 +203,10 @@ MemberBinding propertyBinding(const core::Property& p) {
 
 } // namespace
 
+int callMember(lua_State* L, Runtime& rt, const core::MethodGroup& group, core::Object* self, int first) {
+    return invoke(L, rt, group, self, first);
+}
+
 core::Object* checkSelf(lua_State* L, int index, const core::ClassInfo* owner, const char* member) {
     Proxy* p = toProxy(L, index);
     if (p == nullptr || p->cls == nullptr || !p->cls->isA(owner)) throwBadSelf(L, index, owner, member);

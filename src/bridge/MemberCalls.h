@@ -26,6 +26,10 @@ void pushSetter(lua_State* L, Runtime& rt, const core::Property& p);
 void pushStaticGetter(lua_State* L, Runtime& rt, const core::Property& p);
 void pushStaticSetter(lua_State* L, Runtime& rt, const core::Property& p);
 
+// Calls `group` on `self` with the arguments at stack positions first..top and pushes its results (the
+// indexer fallback of proxies: get_Item(key), set_Item(key, value)); returns the number pushed.
+int callMember(lua_State* L, Runtime& rt, const core::MethodGroup& group, core::Object* self, int first);
+
 // Reads `p` of `self` and pushes the value; throws core::Error like the accessors do.
 void pushPropertyValue(lua_State* L, Runtime& rt, const core::Property& p, core::Object* self);
 // The object behind the proxy at `index`, checked against the class that declared the member.

@@ -460,6 +460,15 @@ public:
         return *this;
     }
 
+    // Leaves an instance property (declared before) out of what a copy of the object takes over.
+    ClassBuilder& notCopied(const std::string& name) {
+        auto it = info_.properties_.find(name);
+        if (it == info_.properties_.end())
+            throw Error("notCopied: '" + info_.fullName() + "' has no property '" + name + "' (declare it first)");
+        it->second.copied = false;
+        return *this;
+    }
+
     // Marks the class as an enum: its constants are its members.
     ClassBuilder& asEnum() {
         info_.isEnum_ = true;

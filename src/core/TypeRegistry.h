@@ -83,6 +83,9 @@ struct Property {
     bool isStatic = false;
     GetFn get = nullptr;
     SetFn set = nullptr; // null: read-only
+    // Whether a copy of the object (Instantiate) takes this value over; off for run-time state that belongs
+    // to the one object, such as a script component's table.
+    bool copied = true;
     alignas(std::max_align_t) unsigned char getter[32] = {};
     alignas(std::max_align_t) unsigned char setter[32] = {};
 

@@ -1,7 +1,6 @@
 #include "host/LuaComponent.h"
 
-#include <cctype>
-
+#include "core/CaseFold.h"
 #include "core/ClassBuilder.h"
 #include "core/Error.h"
 #include "engine/object/LifeCycle.h"
@@ -14,14 +13,6 @@
 namespace hearth::host {
 
 namespace {
-
-bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // The widget's event object, read through the registry: widgets of any layer register it under its name.
 std::shared_ptr<engine::UIEvent> eventOf(core::Object& widget, const char* eventName) {
@@ -141,7 +132,7 @@ engine::SceneObject* LuaComponent::RecursiveFindChild(engine::Transform* parent,
     if (!parent) return nullptr;
     for (int i = 0; i < parent->childCount(); ++i) {
         engine::Transform* child = parent->GetChild(i);
-        if (sameName(child->sceneObject().name(), childName)) return &child->sceneObject();
+        if (core::equalIgnoringCase(child->sceneObject().name(), childName)) return &child->sceneObject();
         if (engine::SceneObject* found = RecursiveFindChild(child, childName)) return found;
     }
     return nullptr;
@@ -222,6 +213,7 @@ const core::Registration registration([](core::TypeRegistry& r) {
         .base<engine::Behaviour>()
         .constructor<>()
         .field("inst", &LuaComponent::inst)
+        .notCopied("inst") // a copy gets a table of its own when it wakes
         .field("moduleName", &LuaComponent::moduleName)
         .staticMethod("Bind", &LuaComponent::Bind)
         .method("Init", &LuaComponent::Init)

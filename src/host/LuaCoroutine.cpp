@@ -121,22 +121,40 @@ const core::Registration registration([](core::TypeRegistry& r) {
 
 // The Lua side of the waits: keeps the natives in locals and defines the script-facing functions over the same
 // global names. A map from coroutine to its pending routine (weak keys) lets StopCoroutine cancel a wait, and
-// lets _resume ignore a callback whose wait was cancelled.
+// lets _resume ignore a callback whose wait was cancelled. A wait whose routine ends inside the native call
+// (a wrapped function that returns false at once, an operation already done) calls back before the coroutine
+// could yield: while the native call runs the map holds `starting`, the early callback marks it `finished`,
+// and the wait then returns at once instead of yielding for a resume that would never come.
 const char* const LuaCoroutine::strCo = R"LUA(
 local _WaitForSeconds, _WaitForFixedUpdate, _WaitForEndOfFrame, _Yield, _StopCoroutine =
     WaitForSeconds, WaitForFixedUpdate, WaitForEndOfFrame, Yield, StopCoroutine
 local create, running, resume, yield = coroutine.create, coroutine.running, coroutine.resume, coroutine.yield
 local traceback, error = debug.traceback, error
 local pending = setmetatable({}, {__mode = "k"})
+local starting, finished = {}, {}
 
 function _resume(co)
-    if pending[co] then
+    local handle = pending[co]
+    if handle == starting then
+        pending[co] = finished
+    elseif handle and handle ~= finished then
         pending[co] = nil
         local flag, msg = resume(co)
         if not flag then
             error(traceback(co, msg), 0)
         end
     end
+end
+
+local function wait(co, native, ...)
+    pending[co] = starting
+    local handle = native(...)
+    if pending[co] == finished then
+        pending[co] = nil
+        return
+    end
+    pending[co] = handle
+    return yield()
 end
 
 local function current(name)
@@ -149,26 +167,22 @@ end
 
 function WaitForSeconds(t)
     local co = current("WaitForSeconds")
-    pending[co] = _WaitForSeconds(t, function() _resume(co) end)
-    return yield()
+    return wait(co, _WaitForSeconds, t, function() _resume(co) end)
 end
 
 function WaitForFixedUpdate()
     local co = current("WaitForFixedUpdate")
-    pending[co] = _WaitForFixedUpdate(function() _resume(co) end)
-    return yield()
+    return wait(co, _WaitForFixedUpdate, function() _resume(co) end)
 end
 
 function WaitForEndOfFrame()
     local co = current("WaitForEndOfFrame")
-    pending[co] = _WaitForEndOfFrame(function() _resume(co) end)
-    return yield()
+    return wait(co, _WaitForEndOfFrame, function() _resume(co) end)
 end
 
 function Yield(o)
     local co = current("Yield")
-    pending[co] = _Yield(o, function() _resume(co) end)
-    return yield()
+    return wait(co, _Yield, o, function() _resume(co) end)
 end
 
 function StartCoroutine(func)
@@ -182,7 +196,7 @@ end
 
 function StopCoroutine(co)
     local handle = pending[co]
-    if handle == nil then
+    if handle == nil or handle == starting or handle == finished then
         return
     end
     pending[co] = nil

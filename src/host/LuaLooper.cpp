@@ -29,7 +29,9 @@ void LuaLooper::Start() {
         LateUpdateEvent = GetEvent("LateUpdateBeat");
         FixedUpdateEvent = GetEvent("FixedUpdateBeat");
     } catch (...) {
-        // No beats for the rest of the process: the dispatcher removes itself.
+        // No beats for the rest of the process, not even those already looked up: the dispatcher drops its
+        // handles and removes itself.
+        Destroy();
         engine::LifeCycle::Destroy(this);
         throw;
     }

@@ -54,6 +54,11 @@ static const hearth::core::Registration registration([](TypeRegistry& r) {
             return Results{std::make_shared<Values>(Values{Value(s.substr(0, at)), Value(s.substr(at + 1))})};
         })
         .constant("Limit", 10);
+    ClassBuilder<Bag>(r, "Bag", "BT")
+        .constructor<>()
+        .property("Size", &Bag::Size)
+        .method("get_Item", &Bag::Get)
+        .method("set_Item", &Bag::Set);
     ClassBuilder<Mode>(r, "Mode", "BT").asEnum().constant("Off", 0).constant("On", 1).constant("Auto", 2);
 });
 

@@ -1,5 +1,6 @@
 #pragma once
 // Small host classes the bridge tests reach from Lua (registered in BridgeClassesTestSupport.cpp).
+#include <map>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,20 @@ public:
     double radius;
     double area() const { return 3 * radius * radius; }
     static std::shared_ptr<Circle> Unit() { return std::make_shared<Circle>(1); }
+};
+
+// A map with an indexer (get_Item / set_Item), keyed by the text of any key, and one member of its own.
+class Bag : public hearth::core::Object {
+public:
+    std::map<std::string, hearth::core::Value> items;
+    int Size() const { return static_cast<int>(items.size()); }
+    hearth::core::Value Get(const hearth::core::Value& key) const {
+        auto it = items.find(key.isText() ? key.asText() : std::to_string(static_cast<long long>(key.asNumber())));
+        return it == items.end() ? hearth::core::Value() : it->second;
+    }
+    void Set(const hearth::core::Value& key, const hearth::core::Value& value) {
+        items[key.isText() ? key.asText() : std::to_string(static_cast<long long>(key.asNumber()))] = value;
+    }
 };
 
 // A static class with fields, properties and constants, and an enum.

@@ -23,6 +23,23 @@ TEST_F(Classes, InstanceMethodsWithColonStaticsWithDot) {
               std::string::npos);
 }
 
+TEST_F(Classes, AClassWithAnIndexerIsIndexedLikeAMapByKeysThatNameNoMember) {
+    run("bag = BT.Bag.New(); bag.colour = 'red'; bag[2] = 'two'; bag['with space'] = 7");
+    const char* const holds[] = {
+        "bag.colour == 'red'",
+        "bag['colour'] == 'red'",
+        "bag[2] == 'two' and bag['2'] == 'two'",
+        "bag['with space'] == 7",
+        "bag.missing == nil",
+        "bag.Size == 3", // a member wins over an item of the same name
+        "bag:get_Item('colour') == 'red'",
+    };
+    for (const char* code : holds) EXPECT_TRUE(eval(code).truthy()) << code;
+    // Without an indexer an unknown name is still an error.
+    EXPECT_NE(errorOf("return BT.Point.New().colour").find("has no member 'colour'"), std::string::npos);
+    EXPECT_NE(errorOf("BT.Point.New()[1] = 2").find("has no member '1'"), std::string::npos);
+}
+
 TEST_F(Classes, OverloadsAreChosenByCountAndType) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"p:Put(1)", "int"}, {"p:Put('s')", "string"}, {"p:Put(1, 2)", "two"}, {"p:Put(true)", "bool"}};

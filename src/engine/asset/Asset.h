@@ -1,6 +1,7 @@
 #pragma once
 // Assets loaded from bundles. Each asset type has a loader registered by file extension (AssetTypes.h), so
 // later layers add textures, audio clips, materials, fonts and skeletons without touching the bundle code.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,8 +19,29 @@ public:
     // Releases the asset: references to it become missing.
     void unload() { markDestroyed(); }
 
+    // A fresh load of the same entry, or null when there is none any more: what unloadData() reads the data
+    // back with. The bundle sets it when it loads the asset (holding itself weakly).
+    using Reload = std::function<std::shared_ptr<Asset>()>;
+    void setReload(Reload reload) { reload_ = std::move(reload); }
+    // Frees what the asset holds (bytes, pixels) but keeps the object: whoever holds it keeps the same asset,
+    // whose data is read again from its bundle when it is next used. Kinds that hold nothing of their own to
+    // free, and assets that did not come from a bundle, keep their data.
+    void unloadData();
+    bool dataUnloaded() const { return dataUnloaded_; }
+    // Reads the data again after unloadData(); false when it cannot (the bundle was closed, the entry no longer
+    // reads as this kind), and the asset then stays without its data. The accessors of the data call it.
+    bool ensureData() const;
+
+protected:
+    // Frees the data of this kind; the default holds none.
+    virtual void releaseData() {}
+    // Takes the data of a fresh load of the same entry (of the same kind).
+    virtual void adoptData(Asset& fresh) {}
+
 private:
     std::string fullName_;
+    Reload reload_;
+    mutable bool dataUnloaded_ = false;
 };
 
 // Bytes and text assets (.bytes .txt .csv .json, and the fallback for unknown extensions).
@@ -27,9 +49,13 @@ class TextAsset : public Asset {
 public:
     TextAsset() = default;
     explicit TextAsset(std::string bytes) : bytes_(std::move(bytes)) {}
-    const std::string& bytes() const { return bytes_; }
-    const std::string& text() const { return bytes_; }
+    const std::string& bytes() const { ensureData(); return bytes_; }
+    const std::string& text() const { return bytes(); }
     void setBytes(std::string b) { bytes_ = std::move(b); }
+
+protected:
+    void releaseData() override { std::string().swap(bytes_); }
+    void adoptData(Asset& fresh) override;
 
 private:
     std::string bytes_;
@@ -44,7 +70,11 @@ class PrefabAsset : public Asset {
 public:
     PrefabAsset() = default;
     explicit PrefabAsset(std::string json) : json_(std::move(json)) {}
-    const std::string& json() const { return json_; }
+    const std::string& json() const { ensureData(); return json_; }
+
+protected:
+    void releaseData() override { std::string().swap(json_); }
+    void adoptData(Asset& fresh) override;
 
 private:
     std::string json_;
@@ -55,7 +85,11 @@ class SceneAsset : public Asset {
 public:
     SceneAsset() = default;
     explicit SceneAsset(std::string json) : json_(std::move(json)) {}
-    const std::string& json() const { return json_; }
+    const std::string& json() const { ensureData(); return json_; }
+
+protected:
+    void releaseData() override { std::string().swap(json_); }
+    void adoptData(Asset& fresh) override;
 
 private:
     std::string json_;

@@ -67,13 +67,14 @@ Bundle::~Bundle() {
 
 std::shared_ptr<Bundle> Bundle::open(const std::string& path) {
     std::string why;
-    return open(path, why);
+    auto bundle = open(path, why);
+    if (!bundle) core::Log::warning("bundle: " + why);
+    return bundle;
 }
 
 std::shared_ptr<Bundle> Bundle::open(const std::string& path, std::string& why) {
     auto refuse = [&](std::string text) -> std::shared_ptr<Bundle> {
         why = path + " " + text;
-        core::Log::warning("bundle: " + why);
         return nullptr;
     };
     if (auto file = Package::fileSystemPath(path)) {
@@ -92,7 +93,7 @@ std::shared_ptr<Bundle> Bundle::open(const std::string& path, std::string& why) 
     auto bytes = Package::read(path, readWhy);
     if (!bytes) {
         if (readWhy.empty()) return refuse("does not exist");
-        why = std::move(readWhy); // the package has said so in the log
+        why = std::move(readWhy);
         return nullptr;
     }
     return openMemory(std::move(*bytes), path, why);
@@ -100,13 +101,14 @@ std::shared_ptr<Bundle> Bundle::open(const std::string& path, std::string& why) 
 
 std::shared_ptr<Bundle> Bundle::openMemory(std::string bytes, const std::string& path) {
     std::string why;
-    return openMemory(std::move(bytes), path, why);
+    auto bundle = openMemory(std::move(bytes), path, why);
+    if (!bundle) core::Log::warning("bundle: " + why);
+    return bundle;
 }
 
 std::shared_ptr<Bundle> Bundle::openMemory(std::string bytes, const std::string& path, std::string& why) {
     if (bytes.empty()) {
         why = path + " is an empty file, not a bundle";
-        core::Log::warning("bundle: " + why);
         return nullptr;
     }
     // The source reads the bytes in place, so they live on the heap, owned by the bundle, never moved.
@@ -117,7 +119,6 @@ std::shared_ptr<Bundle> Bundle::openMemory(std::string bytes, const std::string&
     zip_t* archive = src ? zip_open_from_source(src, ZIP_RDONLY, &error) : nullptr;
     if (!archive) {
         why = path + " is not a zip archive (" + zip_error_strerror(&error) + ")";
-        core::Log::warning("bundle: " + why);
         if (src) zip_source_free(src);
         zip_error_fini(&error);
         return nullptr;
@@ -246,7 +247,8 @@ std::shared_ptr<Asset> Bundle::loadAsset(const std::string& name) {
     if (pos < 0) return nullptr;
     auto cached = loaded_.find(pos);
     if (cached != loaded_.end()) {
-        // An asset released on its own (Asset::unload) is loaded afresh.
+        // An asset released on its own (Asset::unload) is loaded afresh; one whose data was unloaded
+        // (Asset::unloadData) is the same asset, reading its data again on use.
         if (!cached->second->destroyed()) return cached->second;
         loaded_.erase(cached);
     }
@@ -256,6 +258,12 @@ std::shared_ptr<Asset> Bundle::loadAsset(const std::string& name) {
     auto asset = AssetTypes::load(entry.fullName, std::move(*bytes), this);
     if (!asset) return nullptr;
     asset->setName(stemOf(fileNameOf(entry.fullName)));
+    asset->setReload([weak = core::ObjectRef(shared_from_this()), fullName = entry.fullName]() -> std::shared_ptr<Asset> {
+        auto* bundle = weak.as<Bundle>();
+        if (!bundle || !bundle->isOpen()) return nullptr;
+        auto again = bundle->readEntry(fullName);
+        return again ? AssetTypes::load(fullName, std::move(*again), bundle) : nullptr;
+    });
     loaded_.emplace(pos, asset);
     return asset;
 }

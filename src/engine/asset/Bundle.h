@@ -64,7 +64,8 @@ public:
 
     // Opens the bundle at `path`: a plain file or a `PKG!assets/NAME` path inside the application package.
     static std::shared_ptr<Bundle> open(const std::string& path);
-    // The same; when it opens no bundle, `why` says what is wrong with the file (the text of the warning).
+    // The same, logging nothing; when it opens no bundle, `why` says what is wrong with the file (the text of
+    // the warning the overloads without it log).
     static std::shared_ptr<Bundle> open(const std::string& path, std::string& why);
     // Opens a bundle from bytes already in memory; `path` names it in log lines and path().
     static std::shared_ptr<Bundle> openMemory(std::string bytes, const std::string& path);

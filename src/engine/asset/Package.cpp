@@ -166,16 +166,15 @@ std::optional<std::string> Package::readArchiveEntry(std::string_view inner, std
     limits.maxEntryBytes = UINT64_MAX;
     ZipEntryReader reader(archive_, "package: " + dataPath_, limits);
     auto bytes = reader.read(static_cast<zip_uint64_t>(index));
-    if (!bytes) {
-        why = reader.error();
-        core::Log::warning(why);
-    }
+    if (!bytes) why = reader.error();
     return bytes;
 }
 
 std::optional<std::string> Package::readEntry(std::string_view inner) const {
     std::string why;
-    return readEntry(inner, why);
+    auto bytes = readEntry(inner, why);
+    if (!bytes && !why.empty()) core::Log::warning(why);
+    return bytes;
 }
 
 std::optional<std::string> Package::readEntry(std::string_view inner, std::string& why) const {
@@ -208,7 +207,9 @@ std::optional<Package::Split> Package::split(std::string_view path) {
 
 std::optional<std::string> Package::read(const std::string& path) {
     std::string why;
-    return read(path, why);
+    auto bytes = read(path, why);
+    if (!bytes && !why.empty()) core::Log::warning(why);
+    return bytes;
 }
 
 std::optional<std::string> Package::read(const std::string& path, std::string& why) {

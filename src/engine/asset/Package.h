@@ -46,18 +46,21 @@ public:
     // The prefix of the paths of files in this package's asset folder: dataPath() + "!assets/".
     std::string assetsRoot() const { return dataPath_ + std::string(kAssetsMarker); }
 
-    // A file by its path inside the package ("assets/lua.bundle", "settings.json"); nothing when absent.
+    // A file by its path inside the package ("assets/lua.bundle", "settings.json"); nothing when absent, with
+    // a warning when it exists but cannot be read.
     std::optional<std::string> readEntry(std::string_view inner) const;
-    // The same; when it gives nothing for an entry that exists, `why` says why it could not be read.
+    // The same, logging nothing; when it gives nothing for an entry that exists, `why` says why it could not
+    // be read.
     std::optional<std::string> readEntry(std::string_view inner, std::string& why) const;
     bool hasEntry(std::string_view inner) const;
     // The package's settings.json text; "{}" for a package that has none (no build settings).
     std::string settingsJson() const;
 
     // The bytes at `path`: a `PKG!assets/NAME` path (PKG being the current package's data path or any other
-    // package) or a plain file. Nothing when it does not exist or cannot be read.
+    // package) or a plain file. Nothing when it does not exist or cannot be read (with a warning then).
     static std::optional<std::string> read(const std::string& path);
-    // The same; when it gives nothing for a file that exists, `why` says why it could not be read.
+    // The same, logging nothing; when it gives nothing for a file that exists, `why` says why it could not be
+    // read.
     static std::optional<std::string> read(const std::string& path, std::string& why);
     // Whether `path` names an existing file: `PKG!assets/NAME` paths inside their package, others on disk.
     static bool exists(const std::string& path);

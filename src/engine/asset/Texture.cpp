@@ -151,14 +151,21 @@ void Texture::setPixels(int width, int height, std::vector<std::uint8_t> rgba) {
     pixels_ = std::move(rgba);
 }
 
+void Texture::adoptData(Asset& fresh) {
+    auto& t = static_cast<Texture&>(fresh);
+    width_ = t.width_;
+    height_ = t.height_;
+    pixels_ = std::move(t.pixels_);
+}
+
 core::Color Texture::getPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || !ensureData()) return {0, 0, 0, 0};
     const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(height_ - 1 - y) * width_ + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 void Texture::setPixel(int x, int y, core::Color c) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || !ensureData()) return;
     std::uint8_t* p = &pixels_[(static_cast<std::size_t>(height_ - 1 - y) * width_ + x) * 4];
     p[0] = toByte(c.r);
     p[1] = toByte(c.g);

@@ -49,8 +49,8 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-    std::vector<std::uint8_t>& pixels() { return pixels_; }
+    const std::vector<std::uint8_t>& pixels() const { ensureData(); return pixels_; }
+    std::vector<std::uint8_t>& pixels() { ensureData(); return pixels_; }
     // Replaces the pixels; `rgba` holds width*height*4 bytes, the top row first.
     void setPixels(int width, int height, std::vector<std::uint8_t> rgba);
     // (x, y) from the bottom left, as scripts address texels; outside the picture reads transparent black
@@ -71,6 +71,11 @@ public:
 
     // A 1x1 opaque white texture: what a sprite-less image is drawn with.
     static const std::shared_ptr<Texture>& white();
+
+protected:
+    // The pixels go; the size stays, so that layouts keep their measure until the pixels come back.
+    void releaseData() override { std::vector<std::uint8_t>().swap(pixels_); }
+    void adoptData(Asset& fresh) override;
 
 private:
     int width_ = 0;

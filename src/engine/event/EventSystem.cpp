@@ -104,8 +104,7 @@ bool EventSystem::selectedIsInputField() {
     EventSystem* e = current();
     SceneObject* o = e ? e->currentSelectedGameObject() : nullptr;
     if (!o) return false;
-    InputField* f = o->GetComponent<InputField>();
-    return f && f->isActiveAndEnabled();
+    return o->GetComponent<InputField>() != nullptr; // carrying one is enough, enabled or not
 }
 
 PointerEventData* EventSystem::pointer(int pointerId) const {

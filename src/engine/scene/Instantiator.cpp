@@ -24,8 +24,9 @@ struct CopiedComponent {
     const core::ClassInfo* cls;
 };
 
-// The fields worth copying: readable and writable instance properties of the class and its bases, each name
-// once (the most derived wins). The name is the object's and is set by the copy itself.
+// The fields worth copying: readable and writable instance properties of the class and its bases that are not
+// marked as the one object's own, each name once (the most derived wins). The name is the object's and is set by
+// the copy itself.
 const std::vector<const core::Property*>& copyableProperties(const core::ClassInfo* cls) {
     static std::unordered_map<const core::ClassInfo*, std::vector<const core::Property*>> cache;
     auto [it, inserted] = cache.try_emplace(cls);
@@ -35,7 +36,8 @@ const std::vector<const core::Property*>& copyableProperties(const core::ClassIn
         for (const core::ClassInfo* c = cls; c; c = c->base()) chain.push_back(c);
         for (const core::ClassInfo* c : chain)
             for (const auto& [name, prop] : c->properties())
-                if (seen.insert(name).second && prop.get && prop.set && !prop.isStatic) it->second.push_back(&prop);
+                if (seen.insert(name).second && prop.get && prop.set && !prop.isStatic && prop.copied)
+                    it->second.push_back(&prop);
     }
     return it->second;
 }

@@ -2,6 +2,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Error.h"
+#include "net/data/CsvMap.h"
 #include "net/data/TextAssetSource.h"
 
 namespace hearth::net {
@@ -86,7 +87,7 @@ std::shared_ptr<CsvItem> CsvConfig::FindItem2keys(const std::string& key1, const
 
 static const core::Registration registration([](core::TypeRegistry& r) {
     // Scripts make a table with its name, and optionally the bundle: CsvConfig.New("items" [, "config"]).
-    // The indexer config[row] is get_Item.
+    // The indexer config[row] is get_Item; `items` and `csvs` are maps (CsvMap) taken when read.
     core::ClassBuilder<CsvConfig>(r, "CsvConfig")
         .constructor<std::string, std::optional<std::string>>()
         .property("Count", &CsvConfig::Count)
@@ -97,7 +98,17 @@ static const core::Registration registration([](core::TypeRegistry& r) {
         .method("FindItems", &CsvConfig::FindItems)
         .method("FindItem2keys", &CsvConfig::FindItem2keys)
         .property("datas", &CsvConfig::GetDatas, &CsvConfig::SetDatas)
-        .property("keys", +[](CsvConfig& c) { return c.keys; });
+        .property("keys", +[](CsvConfig& c) { return c.keys; })
+        .property("items", +[](CsvConfig& c) {
+            auto map = std::make_shared<CsvMap>();
+            for (const auto& [row, item] : c.items) map->Set(core::Value(row), core::Value(item));
+            return map;
+        })
+        .staticProperty("csvs", +[] {
+            auto map = std::make_shared<CsvMap>();
+            for (const auto& [key, rows] : CsvConfig::csvs) map->Set(core::Value(key), core::ValueTraits<CsvRows::Table>::to(rows->ToTable()));
+            return map;
+        });
 });
 
 } // namespace hearth::net

@@ -228,8 +228,9 @@ std::string FilterHelper::RemoveStratEnd(const std::string& s, const std::string
 } // namespace hearth::net
 
 namespace hearth::res {
-bool Util::IsStFilter(const std::string& input) {
-    std::string copy = input; // scripts get only the answer: nothing is masked in their text
+bool Util::IsStFilter(const std::optional<std::string>& input) {
+    if (!input) return false; // no text holds no forbidden word
+    std::string copy = *input; // scripts get only the answer: nothing is masked in their text
     return net::FilterHelper::Manager().IsStFilter(copy, false);
 }
 } // namespace hearth::res
@@ -244,14 +245,16 @@ static const core::Registration registration([](core::TypeRegistry& r) {
         .staticMethod("Manager", +[] { return &FilterHelper::Manager(); })
         .method("Init", &FilterHelper::Init)
         .method("IsStFilter",
-                +[](FilterHelper& f, std::string input, bool isReplace) {
-                    const bool hit = f.IsStFilter(input, isReplace);
-                    return core::Results{std::make_shared<core::Values>(core::Values{hit, input})};
+                +[](FilterHelper& f, std::optional<std::string> input, bool isReplace) {
+                    if (!input) return core::Results{std::make_shared<core::Values>(core::Values{false, core::Value()})};
+                    const bool hit = f.IsStFilter(*input, isReplace);
+                    return core::Results{std::make_shared<core::Values>(core::Values{hit, *input})};
                 })
         .method("IsStFilterByRegex",
-                +[](FilterHelper& f, std::string input) {
-                    const bool hit = f.IsStFilterByRegex(input);
-                    return core::Results{std::make_shared<core::Values>(core::Values{hit, input})};
+                +[](FilterHelper& f, std::optional<std::string> input) {
+                    if (!input) return core::Results{std::make_shared<core::Values>(core::Values{false, core::Value()})};
+                    const bool hit = f.IsStFilterByRegex(*input);
+                    return core::Results{std::make_shared<core::Values>(core::Values{hit, *input})};
                 })
         .method("IsFilterSymbol", &FilterHelper::IsFilterSymbol)
         .method("InputIsAllLetter", &FilterHelper::InputIsAllLetter)

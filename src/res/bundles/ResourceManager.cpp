@@ -120,7 +120,9 @@ void ResourceManager::UnloadAsset(core::Object* object) {
     if (!object) return;
     auto* asset = dynamic_cast<engine::Asset*>(object);
     if (!asset) throw core::Error("UnloadAsset: only an asset can be unloaded on its own, not this object (destroy scene objects instead)");
-    asset->unload();
+    // Its data goes, the object stays: whoever holds it (and the asset cache) keeps the same asset, which
+    // reads its data again from its bundle when it is next used.
+    asset->unloadData();
 }
 
 bool ResourceManager::hasBundleEntry(const std::string& name) { return State::instance().bundles.count(name) != 0; }

@@ -111,8 +111,9 @@ public:
     // entry is just removed). Dependencies stay open; asset entries stay (see the file comment). A name not
     // in the cache: nothing.
     static void UnloadBundle(const std::string& name);
-    // Unloads that one asset: references to it become missing. The asset cache is not touched. Nothing for
-    // null; raises core::Error for an object that is not an asset.
+    // Frees that one asset's data; the asset stays the same object for whoever holds it and reads its data
+    // again from its bundle when it is next used (Asset::unloadData). The asset cache is not touched. Nothing
+    // for null; raises core::Error for an object that is not an asset.
     static void UnloadAsset(core::Object* asset);
 
     // ---- where routines run ----

@@ -162,13 +162,10 @@ engine::Routine ImageUpDownLoader::DownloadImageCo(core::ObjectRef raw, std::str
         Util::LogError("DownloadImage error:" + failureText(r) + where);
         co_return;
     }
-    std::string why;
-    std::shared_ptr<engine::Texture> texture = engine::Texture::decode(r.body, &why);
-    if (!texture) {
-        // An answer that is no picture leaves the widget as it was, like a failed request.
-        Util::LogError("DownloadImage error:the answer is no picture (" + why + ")" + where);
-        co_return;
-    }
+    std::shared_ptr<engine::Texture> texture = engine::Texture::decode(r.body);
+    // An answer that is no picture leaves the widget and the caches as they were, without a word: only a
+    // failed request is logged.
+    if (!texture) co_return;
     show(raw, texture, isNativeSize);
     try {
         SaveImage(*texture, Util::GetHash(url), head);

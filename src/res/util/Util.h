@@ -128,7 +128,7 @@ public:
     // owns the encrypted file store (net/data/XXTeaFile.cpp) and the text filter (net/data/FilterHelper.cpp).
     static std::string LoadFileByXXTea(const std::string& path);
     static void SaveFileByXXTea(const std::string& path, const std::string& content);
-    static bool IsStFilter(const std::string& input);
+    static bool IsStFilter(const std::optional<std::string>& input); // nothing: false
 
     // ---- helpers the operations share with the services above (not script members) ----
     // Bytes as hexadecimal digits, two a byte.

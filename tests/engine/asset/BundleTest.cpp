@@ -6,6 +6,7 @@
 #include "BundleTestSupport.h"
 #include "core/ClassBuilder.h"
 #include "core/TypeRegistry.h"
+#include "engine/asset/Texture.h"
 #include "engine/object/MainQueue.h"
 #include "engine/scene/SceneCatalog.h"
 
@@ -77,6 +78,13 @@ TEST_F(BundleTest, BadFilesOpenAsNoBundleWithOneWarning) {
         EXPECT_FALSE(Bundle::openMemory(c.bytes, c.label)) << c.label;
         ASSERT_EQ(warnings.size(), 2u) << c.label; // one for each way of opening
         EXPECT_NE(warnings[0].find(path.string()), std::string::npos) << warnings[0];
+        // Callers that take the reason decide what to log: opening that way logs nothing.
+        std::string why, memoryWhy;
+        EXPECT_FALSE(Bundle::open(path.string(), why)) << c.label;
+        EXPECT_FALSE(Bundle::openMemory(c.bytes, c.label, memoryWhy)) << c.label;
+        EXPECT_NE(why.find(path.string()), std::string::npos) << c.label << ": " << why;
+        EXPECT_FALSE(memoryWhy.empty()) << c.label;
+        EXPECT_EQ(warnings.size(), 2u) << c.label;
     }
 }
 
@@ -95,6 +103,40 @@ TEST_F(BundleTest, DamagedEntryLoadsAsNullWhileTheOthersStillLoad) {
     EXPECT_FALSE(bundle->loadAsset("a"));
     EXPECT_EQ(warnings.size(), 1u);
     ASSERT_TRUE(bundle->loadAsset("b"));
+}
+
+TEST_F(BundleTest, AnAssetWhoseDataIsUnloadedStaysTheSameObjectAndReadsItAgainOnUse) {
+    const fs::path path = dir / "d.bundle";
+    Texture picture(2, 1);
+    picture.setPixel(1, 0, {1, 0, 0, 1});
+    writeBundle(path, {{"assets/d/a.png", picture.encodePng()}, {"assets/d/b.txt", "words"},
+                       {"assets/d/c.prefab", R"({"name": "C"})"}});
+    auto bundle = Bundle::open(path.string());
+    ASSERT_TRUE(bundle);
+    auto texture = std::dynamic_pointer_cast<Texture>(bundle->loadAsset("a"));
+    auto text = std::dynamic_pointer_cast<TextAsset>(bundle->loadAsset("b"));
+    auto prefab = std::dynamic_pointer_cast<PrefabAsset>(bundle->loadAsset("c"));
+    ASSERT_TRUE(texture && text && prefab);
+    for (Asset* a : std::initializer_list<Asset*>{texture.get(), text.get(), prefab.get()}) {
+        a->unloadData();
+        EXPECT_TRUE(a->dataUnloaded()) << a->name();
+        EXPECT_FALSE(a->destroyed()) << a->name();
+    }
+    EXPECT_EQ(bundle->loadAsset("a"), texture); // the bundle hands out the same objects
+    EXPECT_EQ(bundle->loadAsset("b"), text);
+    EXPECT_EQ(texture->getPixel(1, 0).r, 1.0f); // each reads its data again when used
+    EXPECT_EQ(texture->pixels().size(), 8u);
+    EXPECT_EQ(text->text(), "words");
+    EXPECT_EQ(prefab->json(), R"({"name": "C"})");
+    for (Asset* a : std::initializer_list<Asset*>{texture.get(), text.get(), prefab.get()})
+        EXPECT_FALSE(a->dataUnloaded()) << a->name();
+
+    // With its bundle closed there is nothing to read it back from: it stays without its data.
+    text->unloadData();
+    bundle->unload(false);
+    EXPECT_EQ(text->text(), "");
+    EXPECT_TRUE(text->dataUnloaded());
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(BundleTest, UnloadClosesTheBundleAndRemovesItsScenes) {

@@ -292,12 +292,16 @@ TEST_F(EventSystemTest, AFailingHandlerIsLoggedAndTheTouchGoesOn) {
 TEST_F(EventSystemTest, PressingAControlSelectsItAndPressingNothingClearsTheSelection) {
     SceneObject* field = makeRect(canvas, "Name", 0, 0, 200, 40);
     field->AddComponent<Image>();
-    field->AddComponent<InputField>();
+    auto* input = field->AddComponent<InputField>();
     Button* b = button("Go", 300, 0, 100, 40);
     EventSystem* es = EventSystem::current();
     tap(50, 20);
     EXPECT_EQ(es->currentSelectedGameObject(), field);
     EXPECT_TRUE(EventSystem::selectedIsInputField());
+    // Carrying the field is what counts, enabled or not.
+    input->setEnabled(false);
+    EXPECT_TRUE(EventSystem::selectedIsInputField());
+    input->setEnabled(true);
     tap(350, 20);
     EXPECT_EQ(es->currentSelectedGameObject(), &b->sceneObject());
     EXPECT_FALSE(EventSystem::selectedIsInputField());

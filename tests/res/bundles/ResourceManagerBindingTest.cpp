@@ -71,7 +71,8 @@ TEST_F(ResourceBindingTest, CallsFromScriptsLoadAndCallBack) {
     call("LoadAssets", {core::Value("ui"), names({"title"}), core::Value()}); // or nil
 
     call("UnloadAsset", {title});
-    EXPECT_TRUE(title.isNilOrMissing());
+    ASSERT_FALSE(title.isNilOrMissing()); // its data went, the asset stays
+    EXPECT_EQ(title.as<engine::TextAsset>()->text(), "ui:title");
     call("UnloadBundle", {core::Value("ui")});
     EXPECT_TRUE(bundle.isNilOrMissing());
     EXPECT_EQ(call("GetDependencies", {core::Value("ui")}).asArray().size(), 1u);

@@ -258,19 +258,22 @@ TEST_F(ResourceManagerTest, ABundleClosedBehindTheCachesBackIsOpenedAgain) {
     EXPECT_NE(fresh, title);
 }
 
-TEST_F(ResourceManagerTest, UnloadAssetUnloadsOneAssetAndLeavesTheCache) {
+TEST_F(ResourceManagerTest, UnloadAssetFreesOneAssetsDataAndKeepsTheObjectAndTheCache) {
     manifest({{"ui", {}}});
     texts("ui", {"title", "body"});
     auto title = ResourceManager::LoadAsset("ui", "title");
     auto body = ResourceManager::LoadAsset("ui", "body");
     ResourceManager::UnloadAsset(title.get());
-    EXPECT_TRUE(title->destroyed());
-    EXPECT_FALSE(body->destroyed());
+    EXPECT_FALSE(title->destroyed());
+    EXPECT_TRUE(title->dataUnloaded());
+    EXPECT_FALSE(body->dataUnloaded());
     EXPECT_TRUE(ResourceManager::hasAssetEntry("ui/title"));
     const std::size_t open = openCount();
-    auto reloaded = ResourceManager::LoadAsset("ui", "title"); // loaded afresh from the open bundle
-    ASSERT_TRUE(reloaded);
-    EXPECT_FALSE(reloaded->destroyed());
+    EXPECT_EQ(ResourceManager::LoadAsset("ui", "title"), title); // the same object
+    auto* text = dynamic_cast<engine::TextAsset*>(title.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "ui:title"); // read again from the open bundle on use
+    EXPECT_FALSE(title->dataUnloaded());
     EXPECT_EQ(openCount(), open);
 
     ResourceManager::UnloadAsset(nullptr); // nothing

@@ -143,16 +143,16 @@ TEST_F(ImageCacheTest, TwoRequestsBeforeTheFirstEndsBothDownload) {
     EXPECT_EQ(loader->imageTextureCache.size(), 1u);
 }
 
-TEST_F(ImageCacheTest, FaultsLeaveTheWidgetAndCachesUnchangedAndLog) {
+TEST_F(ImageCacheTest, FaultsLeaveTheWidgetAndCachesUnchangedAndLogFailedRequests) {
     struct Case {
-        std::string path, logged;
+        std::string path, logged; // logged empty: an answer that decodes to nothing passes without a word
     };
     const Case cases[] = {
         {"/image-huge.png", "9000x9000"},
         {"/image-huge.jpg", "9000x9000"},
-        {"/image-broken.png", "no picture"},
+        {"/image-broken.png", ""},
         {"/status/404?reason=Gone", "HTTP 404 Gone"},
-        {"/bytes?size=64", "no picture"},
+        {"/bytes?size=64", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -166,11 +166,17 @@ TEST_F(ImageCacheTest, FaultsLeaveTheWidgetAndCachesUnchangedAndLog) {
         EXPECT_EQ(raw->rectTransform()->sizeDelta().x, size.x);
         EXPECT_FALSE(fs::exists(imageFile(address)));
         EXPECT_EQ(loader->imageTextureCache.count(address), 0u);
-        bool logged = false;
-        for (const auto& line : log.lines())
+        bool logged = false, named = false;
+        const std::string where = "; url:" + url(c.path.substr(0, c.path.find('?')));
+        for (const auto& line : log.lines()) {
             logged = logged || (line.level == core::LogLevel::Error && line.text.find("DownloadImage error:") != std::string::npos &&
                                 line.text.find(c.logged) != std::string::npos && line.text.find("; url:") != std::string::npos);
-        EXPECT_TRUE(logged);
+            named = named || line.text.find(where) != std::string::npos;
+        }
+        if (c.logged.empty())
+            EXPECT_FALSE(named) << "an answer that is no picture is logged";
+        else
+            EXPECT_TRUE(logged);
     }
 }
 

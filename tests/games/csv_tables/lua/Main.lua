@@ -34,4 +34,24 @@ check(drops:KeyToIndex("kind") == 1 and drops:KeyToIndex("Kind") == -1, "KeyToIn
 check(not pcall(CsvConfig.New, "absent"), "a missing table")
 Util.Log("PASS lookups")
 
+-- Items and tables index like maps: by column name, and the table by row.
+local function try(f)
+  local ok, v = pcall(f)
+  return ok and v or nil
+end
+local gem = drops:FindItem("kind", "gem")
+check(try(function() return gem.kind end) == "gem", "item.column")
+check(try(function() return gem["id"] end) == "1", "item[\"column\"]")
+check(pcall(function() return gem.nothing end) and gem.nothing == nil, "a missing column indexes as nil")
+check(pcall(function() gem.kind = "stone" end) and gem:GetString("kind") == "stone", "assigning a column")
+check(try(function() return drops[1] end) == gem, "table[row] is the item of that row")
+check(try(function() return drops[0].kind end) == "kind", "table[0] is the header")
+check(gem:GetString("kind") == "stone" and gem.Count == 2, "members still win over columns")
+check(try(function() return drops.items[1] end) == gem, "the items made so far, by row")
+check(try(function() return drops.items.Count end) ~= nil, "the items map has a count")
+local rows = try(function() return CsvConfig.csvs["config.drops"] end)
+check(rows ~= nil and rows[1][2] == "kind", "the cache of parsed tables, by bundle.table")
+check(try(function() return CsvConfig.csvs:ContainsKey("config.heroes") end) == true, "every table parsed so far is cached")
+Util.Log("PASS indexing")
+
 if failures == 0 then Util.Log("PASS csv_tables") else os.exit(1) end

@@ -75,6 +75,12 @@ StartCoroutine(function()
         "GetChildRecursive finds the grandchild before the parent's later sibling")
     check(panel:GetChild("Body/DeepButton", "X") == deep, "GetChild by path binds the same object")
     check(panel:GetChild("No/Such", "X") == nil, "GetChild of a missing path")
+    -- Letter case is ignored in every script, not only in ASCII.
+    local umlaut = panel:GetChildRecursive("äRGER", "Umlaut")
+    check(umlaut ~= nil and umlaut.component.sceneObject.name == "Ärger", "GetChildRecursive ignores case beyond ASCII")
+    local cyrillic = panel:GetChildRecursive("мОСКВА", "City")
+    check(cyrillic ~= nil and cyrillic.component.sceneObject.name == "Москва", "GetChildRecursive in Cyrillic")
+    check(panel:GetChildRecursive("Arger", "X") == nil, "a letter with a mark is another letter")
 
     -- SubGet: by name on this object, a missing child path falls back to this object, ClassType answers.
     check(panel:SubGet("LuaComponent") == panel, "SubGet finds a component by type name")

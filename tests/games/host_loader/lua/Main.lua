@@ -22,6 +22,9 @@ check(pcall(require, "bridge.vector3"), "bridge scripts by their full path")
 check(not pcall(require, "vector3"), "bridge scripts have no bare names")
 
 check(not pcall(require, "Only"), "a script of a bundle not yet added")
+-- A bundle that cannot be loaded is skipped without a word in the log.
+Util.AddSearchBundle("NoSuchBundle")
+check(not pcall(require, "NoSuchScript"), "nothing is read from a bundle that did not load")
 Util.AddSearchBundle("EXTRA")
 check(require("Only") == "only in extra", "a second bundle's script after AddSearchBundle")
 package.loaded["sub.Mod"] = nil

@@ -32,6 +32,12 @@ check(ResourceManager.LoadAsset("UI", "Title") ~= title, "UI/Title comes from th
 check(ResourceManager.LoadAsset("ui", "missing") == nil, "a missing asset is nil")
 check(ResourceManager.LoadAsset("ui", "missing") == nil, "and stays nil")
 
+-- Unloading an asset frees its data, not the object: scripts keep the same asset, which reads its data again.
+ResourceManager.UnloadAsset(title)
+check(not IsNull(title), "an unloaded asset is still there")
+check(ResourceManager.LoadAsset("ui", "Title") == title, "the next load hands out the same asset")
+check(not IsNull(title) and title.text == "Welcome", "its data comes back when it is next used")
+
 -- The asset routine lower-cases the bundle name: "UI" meets the entry ui/Title, so nothing waits and the
 -- callback runs before LoadAssetsAsync returns.
 local calledBack = false

@@ -20,5 +20,14 @@ local hit, masked = filter:IsStFilter("worse than bad", true)
 check(hit and masked == "** than **", "masking in list order")
 check(filter:IsFilterSymbol("ไทย，ไทย") and not filter:IsFilterSymbol("Player123"), "symbols")
 check(filter:InputIsAllLetter("123!"), "every text passes the letter test")
+
+-- Nothing to check gives false, never an error.
+local okNil, nilHit = pcall(Util.IsStFilter, nil)
+check(okNil and nilHit == false, "Util.IsStFilter(nil) is false: " .. tostring(nilHit))
+local okPlain, plainHit = pcall(function() return filter:IsStFilter(nil, true) end)
+check(okPlain and plainHit == false, "FilterHelper IsStFilter(nil) is false: " .. tostring(plainHit))
+local okRegex, regexHit = pcall(function() return filter:IsStFilterByRegex(nil) end)
+check(okRegex and regexHit == false, "FilterHelper IsStFilterByRegex(nil) is false: " .. tostring(regexHit))
+check(Util.IsStFilter("") == false and filter:IsStFilterByRegex("") == false, "the empty text is false")
 Util.Log("PASS text_filter")
 if failures > 0 then os.exit(1) end
