@@ -1,6 +1,8 @@
 // The costs of crossing the bridge, each next to the hand-written Lua C API code doing the same work, measured
 // in the same run and printed as ratios:
-//   - a held function handle (2 numbers in, 1 out) vs a raw registry reference + lua_pcall   (goal <= 1.1x)
+//   - a held function handle (2 numbers in, 1 out) through its typed call vs a raw registry reference +
+//     lua_pcall (goal <= 1.1x); also inside a batch that keeps the traceback handler in a stack slot, and
+//     through the generic call that returns an array of values
 //   - callFunction("add", {2 numbers}) of a global vs lua_getglobal + lua_pcall                (goal <= 1.3x)
 //   - a bound instance method called from a Lua loop vs a hand-written type-checked userdata
 //     method doing the same work                                                               (goal <= 1.25x)
@@ -14,7 +16,9 @@
 #include <lua.hpp>
 
 #include "bridge/ClassBinder.h"
+#include "bridge/LuaFunction.h"
 #include "bridge/LuaState.h"
+#include "bridge/ProtectedCall.h"
 #include "core/ClassBuilder.h"
 
 using namespace hearth;
@@ -122,6 +126,18 @@ void HandleCall(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(f.add->call(args.data(), args.size()));
 }
 
+void HandleCallTyped(benchmark::State& state) {
+    auto& fn = static_cast<bridge::LuaFunction&>(*fixture().add);
+    for (auto _ : state) benchmark::DoNotOptimize(fn.call<double>(1.0, 2.0));
+}
+
+void HandleCallTypedInBatch(benchmark::State& state) {
+    Fixture& f = fixture();
+    auto& fn = static_cast<bridge::LuaFunction&>(*f.add);
+    bridge::HandlerSlot batch(f.lua.runtime());
+    for (auto _ : state) benchmark::DoNotOptimize(fn.call<double>(1.0, 2.0));
+}
+
 void RawRefPcall(benchmark::State& state) {
     Fixture& f = fixture();
     lua_State* L = f.L;
@@ -214,6 +230,8 @@ void RawCFunctionLoop(benchmark::State& state) {
 }
 
 BENCHMARK(HandleCall);
+BENCHMARK(HandleCallTyped);
+BENCHMARK(HandleCallTypedInBatch);
 BENCHMARK(RawRefPcall);
 BENCHMARK(RawRefPcallWithTraceback);
 BENCHMARK(RawRefPcallWithTracebackIntoValues);
@@ -252,7 +270,7 @@ int main(int argc, char** argv) {
         double goal;
     };
     const Pair pairs[] = {
-        {"held function handle call (2 numbers in, 1 out) vs registry ref + lua_pcall", "HandleCall", "RawRefPcall", 1, 1.1},
+        {"held function handle call<double>(2 numbers) vs registry ref + lua_pcall", "HandleCallTyped", "RawRefPcall", 1, 1.1},
         {"callFunction(\"add\", {2 numbers}) vs lua_getglobal + lua_pcall", "CallFunctionByName", "RawGetGlobalPcall", 1, 1.3},
         {"bound instance method from a Lua loop vs hand-written userdata method", "BoundMethodLoop", "RawUserdataMethodLoop",
          kLoop, 1.25},
@@ -260,6 +278,9 @@ int main(int argc, char** argv) {
     };
     // Not goals: how much of a handle call the traceback handler and the result array take by themselves.
     const Pair parts[] = {
+        {"held function handle call<double> in a batch (handler in a stack slot) vs raw call", "HandleCallTypedInBatch",
+         "RawRefPcall", 1, 0},
+        {"held function handle call returning an array of values vs raw call", "HandleCall", "RawRefPcall", 1, 0},
         {"raw call + traceback handler vs raw call", "RawRefPcallWithTraceback", "RawRefPcall", 1, 0},
         {"raw call + traceback handler + results as values vs raw call", "RawRefPcallWithTracebackIntoValues",
          "RawRefPcall", 1, 0},

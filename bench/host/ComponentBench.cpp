@@ -1,59 +1,110 @@
-// The frame cost of 1,000 bound script components whose "LateUpdate" is empty, per component per frame,
-// against the bare cost of the call each one makes ("MainCall"("ClassCall", table, "LateUpdate")).
+// The frame cost of 1,000 bound script components whose "LateUpdate" is empty, per component per frame, on a
+// booted script host (a package built from a small game whose Main.lua holds the dispatcher), against the raw
+// cost of the call each one makes: a registry reference to "MainCall" + lua_pcall("ClassCall", table,
+// "LateUpdate") through the Lua C API (goal <= 1.5x).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <lua.hpp>
+
+#include "app/ShellBundles.h"
 #include "bridge/LuaState.h"
+#include "core/Log.h"
+#include "engine/asset/Package.h"
+#include "engine/asset/Packer.h"
+#include "core/Error.h"
 #include "engine/object/Engine.h"
+#include "engine/object/LifeCycle.h"
+#include "engine/platform/Application.h"
 #include "engine/scene/SceneObject.h"
-#include "host/HostServices.h"
 #include "host/LuaComponent.h"
+#include "host/LuaManager.h"
 
 using namespace hearth;
 
 namespace {
 
 constexpr int kComponents = 1000;
-double perComponent = 0, bareCall = 0;
+double perComponent = 0, rawCall = 0;
+long errorsLogged = 0;
 
-bridge::LuaState& state() {
+constexpr const char* kMain = R"(
+function MainCall(what, a, b, c)
+    if what == "Component" then return { LateUpdate = function(self) end } end
+    if what == "ClassCall" then local f = a[b] if f then return f(a) end end
+end
+)";
+
+void write(const std::filesystem::path& file, const char* text) {
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+}
+
+// Boots the script host once, as a game does: the package, then the manager's scene object.
+bridge::LuaState& host() {
     static bridge::LuaState* lua = [] {
-        auto* l = new bridge::LuaState;
-        l->doString(R"(
-            function MainCall(what, a, b, c)
-                if what == "Component" then return { LateUpdate = function(self) end } end
-                if what == "ClassCall" then local f = a[b] if f then return f(a) end end
-            end)");
-        host::HostServices::callFunction = [l](const std::string& name, const core::Values& args) {
-            return l->callFunction(name, args);
-        };
-        return l;
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::temp_directory_path() / ("hearth_component_bench_" + std::to_string(::getpid()));
+        fs::create_directories(dir / "lua");
+        write(dir / "game.json", R"({ "name": "component_bench", "version": "1", "boot_scene": "boot", "bundles": {} })");
+        write(dir / "lua" / "Main.lua", kMain);
+        const std::string packagePath = engine::packageCached(dir.string(), app::shellPackageOptions());
+        static std::shared_ptr<engine::Package> package = engine::Package::open(packagePath);
+        if (!package) throw core::Error("cannot open the benchmark's package " + packagePath);
+        engine::Application::setPackagePath(package->dataPath());
+        engine::SceneObject::New("LuaManager")->AddComponent<host::LuaManager>();
+        host::LuaManager* manager = host::LuaManager::Instance();
+        if (!manager || !manager->lua) throw core::Error("the script host did not boot");
+        fs::remove_all(dir);
+        return manager->lua;
     }();
     return *lua;
 }
 
 void BM_LateUpdateComponents(benchmark::State& s) {
-    state();
-    for (int i = 0; i < kComponents; ++i) {
-        auto* c = engine::SceneObject::New("C")->AddComponent<host::LuaComponentWithLateUpdate>();
-        c->moduleName = "Empty";
-        c->Init();
-    }
+    host();
     engine::Engine& e = engine::Engine::instance();
+    std::vector<engine::SceneObject*> objects;
+    for (int i = 0; i < kComponents; ++i) {
+        engine::SceneObject* o = engine::SceneObject::New("C");
+        auto* c = o->AddComponent<host::LuaComponentWithLateUpdate>();
+        c->moduleName = "Empty";
+        if (!c->Init()) s.SkipWithError("a component got no table");
+        objects.push_back(o);
+    }
     e.tick(0.02); // Start runs once
     for (auto _ : s) e.tick(0.02);
-    e.reset();
+    for (engine::SceneObject* o : objects) engine::LifeCycle::DestroyImmediate(o);
+    e.tick(0.02);
 }
 BENCHMARK(BM_LateUpdateComponents)->Unit(benchmark::kMicrosecond);
 
-void BM_BareClassCall(benchmark::State& s) {
-    bridge::LuaState& lua = state();
-    core::Values made = *host::HostServices::CallMain({core::Value("Component"), core::Value("New"), core::Value("x")});
-    const core::Values args{core::Value("ClassCall"), made[0], core::Value("LateUpdate")};
-    for (auto _ : s) benchmark::DoNotOptimize(lua.callFunction("MainCall", args));
+// The same call with the Lua C API: a registry reference to the dispatcher, the table and the two names.
+void BM_RawRefPcall(benchmark::State& s) {
+    bridge::LuaState& lua = host();
+    lua_State* L = lua.handle();
+    lua_getglobal(L, "MainCall");
+    const int mainCall = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, mainCall);
+    lua_pushstring(L, "Component");
+    lua_pcall(L, 1, 1, 0);
+    const int table = luaL_ref(L, LUA_REGISTRYINDEX);
+    for (auto _ : s) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, mainCall);
+        lua_pushstring(L, "ClassCall");
+        lua_rawgeti(L, LUA_REGISTRYINDEX, table);
+        lua_pushstring(L, "LateUpdate");
+        if (lua_pcall(L, 3, 0, 0) != 0) lua_pop(L, 1);
+    }
+    luaL_unref(L, LUA_REGISTRYINDEX, table);
+    luaL_unref(L, LUA_REGISTRYINDEX, mainCall);
 }
-BENCHMARK(BM_BareClassCall);
+BENCHMARK(BM_RawRefPcall);
 
 class Reporter : public benchmark::ConsoleReporter {
 public:
@@ -62,23 +113,30 @@ public:
         for (const Run& r : runs) {
             const double ns = r.real_accumulated_time / static_cast<double>(r.iterations) * 1e9;
             if (r.benchmark_name().rfind("BM_LateUpdateComponents", 0) == 0) perComponent = ns / kComponents;
-            if (r.benchmark_name().rfind("BM_BareClassCall", 0) == 0) bareCall = ns;
+            if (r.benchmark_name().rfind("BM_RawRefPcall", 0) == 0) rawCall = ns;
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        const double ratio = rawCall > 0 ? perComponent / rawCall : 0;
         std::printf("\nscript components: %d bound components with an empty LateUpdate cost %.1f ns each a frame; "
-                    "the bare LuaManager.Call it makes costs %.1f ns (%.2fx)\n",
-                    kComponents, perComponent, bareCall, bareCall > 0 ? perComponent / bareCall : 0);
+                    "the raw ref pcall of the same call costs %.1f ns: %.2fx (goal <= 1.5x) %s\n",
+                    kComponents, perComponent, rawCall, ratio, ratio <= 1.5 ? "met" : "MISSED");
+        std::printf("errors logged during the run: %ld\n", errorsLogged);
     }
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
+    core::Log::setStderr(false);
+    core::Log::addSink([](core::LogLevel level, std::string_view line) {
+        if (level == core::LogLevel::Error && errorsLogged++ < 3)
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    });
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return errorsLogged == 0 ? 0 : 1;
 }

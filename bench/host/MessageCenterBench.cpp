@@ -1,5 +1,6 @@
 // The message center's costs:
 //   - a post from one thread with no contention                                   (goal <= 35 ns)
+//   - the same post carrying 2 number arguments (reported: the array is built and moved in)
 //   - posts from 4 threads at once (reported; the drain checks that no message was lost and that each
 //     thread's order held)
 //   - the drain into a script handler, per message, against one registry-reference lua_pcall with
@@ -46,6 +47,23 @@ void BM_PostUncontended(benchmark::State& state) {
     state.SetItemsProcessed(posted);
 }
 BENCHMARK(BM_PostUncontended);
+
+void BM_PostWithArguments(benchmark::State& state) {
+    MessageCenter::resetForTests();
+    std::atomic<long> delivered{0};
+    MessageCenter::Register("m", counter(delivered));
+    long posted = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) MessageCenter::Post("m", core::Values{core::Value(1.0), core::Value(2.0)});
+        posted += kBatch;
+        state.PauseTiming();
+        MessageCenter::DealMessage();
+        state.ResumeTiming();
+    }
+    if (delivered != posted) state.SkipWithError("messages lost");
+    state.SetItemsProcessed(posted);
+}
+BENCHMARK(BM_PostWithArguments);
 
 std::atomic<long> threadedDelivered{0};
 long threadedTotal = 0;
@@ -137,9 +155,11 @@ public:
             return 0.0;
         };
         const double post = get("BM_PostUncontended"), threaded = get("BM_PostFromFourThreads");
+        const double postArgs = get("BM_PostWithArguments");
         const double drain = get("BM_DrainIntoScriptHandler"), raw = get("BM_RawRegistryPcall");
         std::printf("\nmessage center figures:\n");
         std::printf("  post, one thread, no contention: %.1f ns per message (goal <= 35 ns)\n", post);
+        std::printf("  post with 2 number arguments:    %.1f ns per message\n", postArgs);
         std::printf("  posts from 4 threads at once:    %.1f ns per message of wall time, all threads together\n",
                     threaded);
         std::printf("  drain into a script handler:     %.1f ns per message vs raw registry pcall %.1f ns: %.2fx "

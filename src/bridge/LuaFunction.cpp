@@ -20,22 +20,46 @@ core::CallableRef LuaFunction::fromStack(lua_State* L, Runtime& rt, int index) {
 
 LuaFunction::~LuaFunction() { hub_->release(ref_); }
 
-core::Values LuaFunction::call(const core::Value* args, std::size_t count) {
+Runtime& LuaFunction::enter(std::size_t count) const {
     Runtime* rt = hub_->runtime();
     if (rt == nullptr) throw core::Error("cannot call a Lua function: its Lua state was closed");
     if (!hub_->onMainThread()) throw core::Error("Lua functions can only be called on the main thread");
-    lua_State* L = rt->L;
-    if (count > LUAI_MAXCSTACK || !lua_checkstack(L, static_cast<int>(count) + 6)) throw core::Error("stack overflow");
+    if (count > LUAI_MAXCSTACK || !lua_checkstack(rt->L, static_cast<int>(count) + 6)) throw core::Error("stack overflow");
+    return *rt;
+}
+
+core::Values LuaFunction::call(const core::Value* args, std::size_t count) {
+    Runtime& rt = enter(count);
+    lua_State* L = rt.L;
     StackGuard guard(L, "LuaFunction::call");
     const int base = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, rt->traceback);
+    const int handler = HandlerSlot::handlerFor(L, rt);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
-    for (std::size_t i = 0; i < count; ++i) pushValue(L, *rt, args[i]);
-    const int n = callUnderHandler(L, base + 1, static_cast<int>(count), LUA_MULTRET);
+    for (std::size_t i = 0; i < count; ++i) pushValue(L, rt, args[i]);
+    const int n = callUnderHandler(L, handler, static_cast<int>(count), LUA_MULTRET, base);
     core::Values out;
-    readValues(L, *rt, base + 2, n, out);
+    readValues(L, rt, lua_gettop(L) - n + 1, n, out);
     lua_settop(L, base);
     return out;
+}
+
+void LuaFunction::invoke(const core::Value* args, std::size_t count) {
+    Runtime& rt = enter(count);
+    lua_State* L = rt.L;
+    StackGuard guard(L, "LuaFunction::invoke");
+    const int base = lua_gettop(L);
+    const int handler = HandlerSlot::handlerFor(L, rt, base);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+    for (std::size_t i = 0; i < count; ++i) pushValue(L, rt, args[i]);
+    callFixedUnderHandler(L, handler, static_cast<int>(count), 0, base);
+    lua_settop(L, base);
+}
+
+void LuaFunction::wrongResult(lua_State* L, int base, const char* expected) {
+    const char* got = luaL_typename(L, -1);
+    std::string message = std::string("Lua function result: expected ") + expected + ", got a " + got + " value";
+    lua_settop(L, base);
+    throw core::Error(message);
 }
 
 std::string LuaFunction::describe() const {

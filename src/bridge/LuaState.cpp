@@ -142,7 +142,7 @@ std::optional<core::Values> LuaState::callFunction(std::string_view name, const 
     StackGuard guard(L, "callFunction");
     if (!lua_checkstack(L, 4)) throw core::Error("stack overflow");
     const int base = lua_gettop(L);
-    pushTraceback(L, *rt_);
+    const int handler = HandlerSlot::handlerFor(L, *rt_);
     if (!pushFunction(name)) {
         lua_settop(L, base);
         logMissing(name);
@@ -153,15 +153,33 @@ std::optional<core::Values> LuaState::callFunction(std::string_view name, const 
         throw core::Error("stack overflow");
     }
     for (const core::Value& v : args) pushValue(L, *rt_, v);
-    const int n = callUnderHandler(L, base + 1, static_cast<int>(args.size()), LUA_MULTRET);
+    const int n = callUnderHandler(L, handler, static_cast<int>(args.size()), LUA_MULTRET, base);
     if (n == 0) {
         lua_settop(L, base);
         return std::nullopt;
     }
     core::Values out;
-    readValues(L, *rt_, base + 2, n, out);
+    readValues(L, *rt_, lua_gettop(L) - n + 1, n, out);
     lua_settop(L, base);
     return out;
+}
+
+bool LuaState::invokeFunction(std::string_view name, const core::Value* args, std::size_t count) {
+    requireOpen();
+    lua_State* L = L_;
+    StackGuard guard(L, "invokeFunction");
+    if (count > LUAI_MAXCSTACK || !lua_checkstack(L, static_cast<int>(count) + 6)) throw core::Error("stack overflow");
+    const int base = lua_gettop(L);
+    const int handler = HandlerSlot::handlerFor(L, *rt_, base);
+    if (!pushFunction(name)) {
+        lua_settop(L, base);
+        logMissing(name);
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) pushValue(L, *rt_, args[i]);
+    callFixedUnderHandler(L, handler, static_cast<int>(count), 0, base);
+    lua_settop(L, base);
+    return true;
 }
 
 core::CallableRef LuaState::getFunction(std::string_view name) {

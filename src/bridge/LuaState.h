@@ -58,6 +58,9 @@ public:
     // returned nothing. Otherwise every result, in order (nil, 5 gives two values, the first nil). Not enough
     // stack for the arguments raises "stack overflow" before any argument is pushed.
     std::optional<core::Values> callFunction(std::string_view name, const core::Values& args = {});
+    // callFunction() for callers that keep no result (calls made every frame): the same lookup, miss log and
+    // errors, nothing allocated for results. False when the function is missing.
+    bool invokeFunction(std::string_view name, const core::Value* args, std::size_t count);
     // A handle on the function (same lookup and miss log), or null.
     core::CallableRef getFunction(std::string_view name);
 

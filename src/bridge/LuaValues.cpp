@@ -1,5 +1,7 @@
 #include "bridge/LuaValues.h"
 
+#include <typeinfo>
+
 #include <cstring>
 
 #include "bridge/ArgBuffer.h"
@@ -94,7 +96,8 @@ void pushCallable(lua_State* L, Runtime& rt, const core::CallableRef& fn) {
         lua_pushnil(L);
         return;
     }
-    if (auto* lf = dynamic_cast<const LuaFunction*>(fn.get()); lf != nullptr && lf->pushTo(L, rt)) return;
+    // Both handle classes are final: comparing the dynamic type is the cheap form of the cast.
+    if (typeid(*fn) == typeid(LuaFunction) && static_cast<const LuaFunction*>(fn.get())->pushTo(L, rt)) return;
     new (lua_newuserdata(L, sizeof(CallableBox))) CallableBox{fn};
     lua_rawgeti(L, LUA_REGISTRYINDEX, rt.callableMeta);
     lua_setmetatable(L, -2);
@@ -103,7 +106,7 @@ void pushCallable(lua_State* L, Runtime& rt, const core::CallableRef& fn) {
 }
 
 void pushTable(lua_State* L, Runtime& rt, const core::TableRef& t) {
-    if (auto* lt = dynamic_cast<const LuaTable*>(t.get()); lt != nullptr && lt->pushTo(L, rt)) return;
+    if (t && typeid(*t) == typeid(LuaTable) && static_cast<const LuaTable*>(t.get())->pushTo(L, rt)) return;
     // A table handle of another state cannot cross; nil is the honest value.
     lua_pushnil(L);
 }

@@ -24,10 +24,15 @@ class Runtime;
 void pushValueSlow(lua_State* L, Runtime& rt, const core::Value& value);
 core::Value readValueSlow(lua_State* L, Runtime& rt, int index);
 
-// Numbers, by far the most common values on hot paths, are handled inline.
+// Numbers and strings, by far the most common values on hot paths, are handled inline.
 inline void pushValue(lua_State* L, Runtime& rt, const core::Value& value) {
     if (value.kind() == core::ValueKind::Double) {
         lua_pushnumber(L, value.raw<double>());
+        return;
+    }
+    if (value.kind() == core::ValueKind::String) {
+        const std::string& s = value.raw<std::string>();
+        lua_pushlstring(L, s.data(), s.size());
         return;
     }
     pushValueSlow(L, rt, value);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bridge/MemoryBudget.h"
+#include "bridge/RefHub.h"
 #include "bridge/Runtime.h"
 #include "bridge/StackGuard.h"
 #include "core/Error.h"
@@ -65,9 +66,30 @@ int tryUnderHandler(lua_State* L, int handler, int nargs, int nresults) {
 }
 
 int callUnderHandler(lua_State* L, int handler, int nargs, int nresults) {
-    if (const int status = tryUnderHandler(L, handler, nargs, nresults); status != 0)
-        throw core::Error(takeFailure(L, status, handler - 1));
-    return lua_gettop(L) - handler;
+    return callUnderHandler(L, handler, nargs, nresults, handler - 1);
+}
+
+int callUnderHandler(lua_State* L, int handler, int nargs, int nresults, int failTop) {
+    const int function = lua_gettop(L) - nargs;
+    if (const int status = tryUnderHandler(L, handler, nargs, nresults); status != 0) throwFailure(L, status, failTop);
+    return lua_gettop(L) - function + 1;
+}
+
+void throwFailure(lua_State* L, int status, int failTop) { throw core::Error(takeFailure(L, status, failTop)); }
+
+HandlerSlot::HandlerSlot(const Runtime& rt) : hub_(rt.hub), L_(rt.L), outer_(innermost_) {
+    pushTraceback(L_, rt);
+    index_ = lua_gettop(L_);
+    innermost_ = this;
+}
+
+HandlerSlot::~HandlerSlot() {
+    innermost_ = outer_;
+    if (hub_->state() != L_) return; // the state was closed meanwhile
+    if (lua_gettop(L_) == index_)
+        lua_pop(L_, 1);
+    else if (lua_gettop(L_) > index_)
+        lua_remove(L_, index_);
 }
 
 int protectedCall(lua_State* L, const Runtime& rt, int nargs, int nresults) {

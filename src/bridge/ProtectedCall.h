@@ -5,12 +5,14 @@
 //  - script -> host: guarded() runs a binding body; a std::exception thrown inside becomes a Lua error carrying
 //    its message, raised with lua_error only after the catch block has ended.
 #include <exception>
+#include <memory>
 #include <string>
 
 #include <lua.hpp>
 
 namespace hearth::bridge {
 
+class RefHub;
 class Runtime;
 
 // The message handler: turns the error value into text (via __tostring if it has one) and appends the
@@ -22,10 +24,48 @@ int tracebackHandler(lua_State* L);
 // LUA_MULTRET) are left above the handler and their number is returned. A Lua error cuts the stack back to
 // below the handler and throws core::Error with the Lua message and the traceback.
 int callUnderHandler(lua_State* L, int handler, int nargs, int nresults);
+// The same, with the stack cut back to `failTop` on a Lua error (for a handler that stays: a batch's slot).
+int callUnderHandler(lua_State* L, int handler, int nargs, int nresults, int failTop);
+// Its form for a fixed number of results, inline for the typed calls: nothing to count afterwards.
+[[noreturn]] void throwFailure(lua_State* L, int status, int failTop);
+inline void callFixedUnderHandler(lua_State* L, int handler, int nargs, int nresults, int failTop) {
+    if (const int status = lua_pcall(L, nargs, nresults, handler); status != 0) throwFailure(L, status, failTop);
+}
 // The same call for callers whose contract hands a failure on as a status (the beats): returns lua_pcall's
 // status; on a Lua error the handler stays and the message (with its traceback) sits above it.
 int tryUnderHandler(lua_State* L, int handler, int nargs, int nresults);
 void pushTraceback(lua_State* L, const Runtime& rt);
+
+// Keeps the traceback handler in a slot of L's stack while it lives, so that the calls of a batch (a drain of
+// messages, a frame's calls) find it there instead of fetching it each time. It must end with the stack back at
+// the height it left (every call restores the stack it found). Batches nest; a call looks at the innermost.
+class HandlerSlot {
+public:
+    explicit HandlerSlot(const Runtime& rt);
+    ~HandlerSlot();
+    HandlerSlot(const HandlerSlot&) = delete;
+    HandlerSlot& operator=(const HandlerSlot&) = delete;
+
+    // The handler's position for a call about to be pushed on L: the innermost batch's slot when it belongs to
+    // L and is reachable from here (a call made from inside a binding sees another stack frame), else the
+    // handler is pushed and its new position returned.
+    static int handlerFor(lua_State* L, const Runtime& rt) { return handlerFor(L, rt, lua_gettop(L)); }
+    // The same when the caller knows the stack height (`top`).
+    static int handlerFor(lua_State* L, const Runtime& rt, int top) {
+        const HandlerSlot* open = innermost_;
+        if (open && open->L_ == L && open->index_ <= top && lua_tocfunction(L, open->index_) == tracebackHandler)
+            return open->index_;
+        pushTraceback(L, rt);
+        return top + 1;
+    }
+
+private:
+    static inline thread_local HandlerSlot* innermost_ = nullptr;
+    std::shared_ptr<RefHub> hub_; // tells whether the state is still open when the batch ends
+    lua_State* L_;
+    int index_;
+    HandlerSlot* outer_;
+};
 
 // The same for a function already on the stack below its `nargs` arguments: on success the function and
 // arguments are replaced by the results; on a Lua error the stack is back to its height below the function.

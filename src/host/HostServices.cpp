@@ -1,5 +1,6 @@
 #include "host/HostServices.h"
 
+#include "bridge/LuaState.h"
 #include "core/Error.h"
 #include "core/Log.h"
 #include "host/LuaManager.h"
@@ -11,6 +12,13 @@ HostServices::ScriptCall HostServices::callFunction = [](const std::string& name
     LuaManager* m = LuaManager::Instance();
     if (!m || !m->lua) return std::nullopt;
     return m->CallFunction(name, args);
+};
+
+HostServices::ScriptInvoke HostServices::invokeFunction = [](const std::string& name, const core::Value* args,
+                                                             std::size_t count) {
+    LuaManager* m = LuaManager::Instance();
+    if (!m || !m->lua) return;
+    m->lua->invokeFunction(name, args, count);
 };
 
 std::optional<core::Values> HostServices::CallMain(const core::Values& args) { return callFunction("MainCall", args); }

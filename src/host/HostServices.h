@@ -25,6 +25,11 @@ struct HostServices {
     static ScriptCall callFunction;
     // `LuaManager.Call`: the script dispatcher "MainCall" through callFunction.
     static std::optional<core::Values> CallMain(const core::Values& args);
+    // The form of both for calls made every frame, which keep no result: the function by name with the values
+    // as separate arguments, nothing allocated for results; nothing before boot. Tests may put a fake here.
+    using ScriptInvoke = std::function<void(const std::string&, const core::Value* args, std::size_t count)>;
+    static ScriptInvoke invokeFunction;
+    static void InvokeMain(const core::Value* args, std::size_t count) { invokeFunction("MainCall", args, count); }
 
     // The utility service's start (paths, log path, device id), run by boot before any script runs.
     static inline std::function<void()> initUtility = [] {};

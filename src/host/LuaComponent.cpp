@@ -89,6 +89,18 @@ std::optional<core::Values> LuaComponent::classCall(const std::string& funcName,
 
 void LuaComponent::Call(const std::string& funcName) { classCall(funcName, {}); }
 
+void LuaComponent::frameCall(const std::string& funcName) {
+    if (!inst) return;
+    if (frameArgs_[0].isNil()) frameArgs_[0] = core::Value("ClassCall");
+    if (!frameArgs_[2].isString() || frameArgs_[2].asText() != funcName) frameArgs_[2] = core::Value(funcName);
+    frameArgs_[1] = core::Value(inst);
+    struct Release {
+        core::Value& table;
+        ~Release() { table = core::Value(); }
+    } release{frameArgs_[1]};
+    HostServices::InvokeMain(frameArgs_, 3);
+}
+
 core::TableRef LuaComponent::Bind(engine::SceneObject* go, const std::optional<std::string>& module) {
     if (!go) return nullptr;
     if (auto* existing = go->GetComponent<LuaComponent>()) return existing->Init();

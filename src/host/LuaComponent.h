@@ -59,15 +59,23 @@ protected:
 
     // "ClassCall"(table, name, values...) when a table exists; none otherwise.
     std::optional<core::Values> classCall(const std::string& funcName, const core::Values& values);
+    // Call(funcName) for the calls made every frame: no result kept, nothing allocated.
+    void frameCall(const std::string& funcName);
 
 private:
+    // The arguments of the frame calls: "ClassCall" and the last name stay; the table is there only during a call.
+    core::Value frameArgs_[3];
+
     void listen(const core::Value& widget, const char* eventName, const std::string& funcName, bool withTransform);
 };
 
 // A script component that also calls the table's "LateUpdate" after every frame.
 class LuaComponentWithLateUpdate : public LuaComponent {
 protected:
-    void LateUpdate() override { Call("LateUpdate"); }
+    void LateUpdate() override { frameCall(kLateUpdate); }
+
+private:
+    static inline const std::string kLateUpdate = "LateUpdate";
 };
 
 // Calls a script function with (this component's transform, state); the engine's animation events use it.

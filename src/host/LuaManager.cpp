@@ -62,7 +62,8 @@ LuaManager& booted() {
 
 } // namespace
 
-LuaManager* LuaManager::Instance() { return instanceRef.as<LuaManager>(); }
+// Only Init sets the reference, always to a manager: no cast to check (this is asked on every call into scripts).
+LuaManager* LuaManager::Instance() { return static_cast<LuaManager*>(instanceRef.get()); }
 
 bridge::LuaState& LuaManager::State() {
     if (!processState) processState = new bridge::LuaState();

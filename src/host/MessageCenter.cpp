@@ -1,5 +1,10 @@
 #include "host/MessageCenter.h"
 
+#include <atomic>
+#include <cstdint>
+
+#include "bridge/LuaFunction.h"
+#include "bridge/ProtectedCall.h"
 #include "core/ClassBuilder.h"
 #include "core/Error.h"
 
@@ -11,6 +16,12 @@ struct State {
     std::mutex critical;
     core::StringMap<MessageFunc> map;
     std::deque<MessageItem> quene;
+    // Bumped (under the lock) whenever a handler may have changed: a drain then looks its handler up again.
+    std::atomic<std::uint64_t> version{0};
+    // Main thread: what a drain took from the queue in one go and has not delivered yet; they go before
+    // anything posted later (a drain that stopped at a failing handler leaves the rest here for the next).
+    std::deque<MessageItem> taken;
+    std::atomic<std::size_t> takenLeft{0};
 
     State() { installCall(); }
     void installCall() {
@@ -37,6 +48,7 @@ void MessageCenter::Register(const std::string& msg, MessageFunc func) {
     State& s = state();
     std::lock_guard lock(s.critical);
     s.map[msg] = std::move(func);
+    s.version.fetch_add(1, std::memory_order_release);
 }
 
 void MessageCenter::Post(std::string msg, std::optional<core::Values> args) {
@@ -56,33 +68,61 @@ void MessageCenter::Call(MessageFunc func, core::Values args) {
 void MessageCenter::DealMessage() {
     State& s = state();
     static const core::Values empty;
+    // The handler of the last message's name, looked up again only when the name or a handler changes.
+    bool known = false;
+    std::string name;
+    std::uint64_t version = 0;
+    MessageFunc handler;
+    bridge::LuaFunction* script = nullptr; // the handler, when it is a script function
+    // Script handlers share one traceback handler slot for the whole drain.
+    std::optional<bridge::HandlerSlot> slot;
     for (;;) {
-        MessageItem item;
-        MessageFunc handler;
-        {
+        if (s.taken.empty()) {
+            // Lock once and take the whole queue.
             std::lock_guard lock(s.critical);
             if (s.quene.empty()) return;
-            item = std::move(s.quene.front());
-            s.quene.pop_front();
-            if (auto it = s.map.find(item.msg); it != s.map.end()) handler = it->second;
+            s.taken.swap(s.quene);
+            s.takenLeft.store(s.taken.size(), std::memory_order_relaxed);
+        }
+        MessageItem item = std::move(s.taken.front());
+        s.taken.pop_front();
+        s.takenLeft.store(s.taken.size(), std::memory_order_relaxed);
+        if (!known || s.version.load(std::memory_order_acquire) != version || item.msg != name) {
+            std::lock_guard lock(s.critical);
+            auto it = s.map.find(item.msg);
+            handler = it != s.map.end() ? it->second : nullptr;
+            version = s.version.load(std::memory_order_relaxed);
+            name = item.msg;
+            known = true;
+            script = dynamic_cast<bridge::LuaFunction*>(handler.get());
         }
         if (!handler) continue; // no handler: dropped without a word
-        handler->call(item.args ? *item.args : empty);
+        const core::Values& args = item.args ? *item.args : empty;
+        if (script) {
+            bridge::Runtime* rt = script->runtime();
+            if (rt && !slot) slot.emplace(*rt);
+            script->invoke(args.data(), args.size());
+        } else {
+            handler->call(args);
+        }
     }
 }
 
 std::size_t MessageCenter::pending() {
     State& s = state();
     std::lock_guard lock(s.critical);
-    return s.quene.size();
+    return s.quene.size() + s.takenLeft.load(std::memory_order_relaxed);
 }
 
 void MessageCenter::resetForTests() {
     State& s = state();
     std::lock_guard lock(s.critical);
     s.quene.clear();
+    s.taken.clear();
+    s.takenLeft.store(0, std::memory_order_relaxed);
     s.map.clear();
     s.installCall();
+    s.version.fetch_add(1, std::memory_order_release);
 }
 
 namespace {

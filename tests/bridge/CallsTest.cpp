@@ -6,6 +6,7 @@
 #include "BridgeClassesTestSupport.h"
 #include "BridgeTestSupport.h"
 #include "bridge/LuaFunction.h"
+#include "bridge/ProtectedCall.h"
 #include "core/Error.h"
 
 using namespace hearth;
@@ -176,3 +177,55 @@ TEST_F(Calls, NoReferenceLeaksAcrossAWorkload) {
 }
 
 } // namespace
+
+// The typed call and the call that keeps no result: their results, their errors, and the stack they leave,
+// alone and in a batch that keeps the traceback handler in a stack slot (also when a call is made from inside a
+// binding, whose stack frame cannot reach that slot).
+TEST_F(Calls, TypedCallsAndBatchesGiveResultsAndErrorsAndLeaveTheStack) {
+    run("function viaHost(h) return h() end");
+    auto add = std::static_pointer_cast<bridge::LuaFunction>(lua.getFunction("add"));
+    auto echo = std::static_pointer_cast<bridge::LuaFunction>(lua.getFunction("echo"));
+    auto fails = std::static_pointer_cast<bridge::LuaFunction>(lua.getFunction("fails"));
+    auto nothing = std::static_pointer_cast<bridge::LuaFunction>(lua.getFunction("nothing"));
+    auto viaHost = std::static_pointer_cast<bridge::LuaFunction>(lua.getFunction("viaHost"));
+    lua_State* L = lua.handle();
+    auto expectError = [&](const std::function<void()>& call, const char* text, int top) {
+        try {
+            call();
+            ADD_FAILURE() << "no error, expected " << text;
+        } catch (const core::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(lua_gettop(L), top) << text;
+    };
+    for (const bool batched : {false, true}) {
+        std::optional<bridge::HandlerSlot> batch;
+        if (batched) batch.emplace(lua.runtime());
+        const int top = lua_gettop(L);
+        EXPECT_EQ(top, batched ? 1 : 0);
+        EXPECT_EQ(add->call<double>(2.0, 3.5), 5.5);
+        EXPECT_EQ(echo->call<core::Value>(std::string("text")), Value("text"));
+        EXPECT_TRUE(echo->call<bool>(true));
+        nothing->call<void>();
+        const core::Value args[2] = {Value(1), Value(2)};
+        add->invoke(args, 2);
+        EXPECT_TRUE(lua.invokeFunction("nothing", nullptr, 0));
+        EXPECT_EQ(lua_gettop(L), top);
+        expectError([&] { fails->call<void>(); }, "stack traceback:", top);
+        expectError([&] { fails->invoke(nullptr, 0); }, "attempt to index local 'x'", top);
+        expectError([&] { lua.invokeFunction("fails", nullptr, 0); }, "stack traceback:", top);
+        expectError([&] { echo->call<double>(std::string("not a number")); }, "expected a number, got a string value",
+                    top);
+        // From inside a binding the batch's slot is out of reach: the call brings its own handler.
+        core::CallableRef inner = std::make_shared<core::NativeCallable>([&](const core::Values&) {
+            return core::Values{Value(add->call<double>(1.0, 1.0)), Value(lua.invokeFunction("nothing", nullptr, 0))};
+        });
+        EXPECT_EQ(viaHost->call<double>(Value(inner)), 2.0);
+        EXPECT_EQ(lua_gettop(L), top);
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(eval("calls").asNumber(), 6);
+    bt::LogCapture log;
+    EXPECT_FALSE(lua.invokeFunction("NoSuchFunction", nullptr, 0));
+    EXPECT_TRUE(log.contains("Lua function NoSuchFunction not exists"));
+}

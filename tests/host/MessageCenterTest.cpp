@@ -5,6 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include <lua.hpp>
+
+#include "bridge/LuaState.h"
 #include "core/Error.h"
 #include "host/MessageCenter.h"
 
@@ -114,4 +117,37 @@ TEST_F(MessageCenterTest, FourPostingThreadsLoseNothingAndKeepEachThreadsOrder) 
         ASSERT_EQ(seq.size(), static_cast<std::size_t>(kPerThread)) << "thread " << t;
         for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(seq[i], i) << "thread " << t;
     }
+}
+
+TEST_F(MessageCenterTest, ScriptHandlersKeepTheOrderThroughAReplacedHandlerANestedDrainAndAnError) {
+    bridge::LuaState lua;
+    lua.doString(R"(
+        seen = {}
+        function h(a, b) seen[#seen + 1] = a .. b end
+        function h2(a, b) seen[#seen + 1] = 'new' .. a end
+        function bad() error('bad handler') end
+    )");
+    MessageCenter::Register("s", lua.getFunction("h"));
+    MessageCenter::Register("bad", lua.getFunction("bad"));
+    MessageCenter::Register("swap", fn([&](const core::Values&) {
+        MessageCenter::Register("s", lua.getFunction("h2")); // the messages still queued go to the new one
+        MessageCenter::DealMessage();                        // and a nested drain goes on in order
+    }));
+    MessageCenter::Post("s", core::Values{core::Value(1), core::Value("x")});
+    MessageCenter::Post("swap");
+    MessageCenter::Post("s", core::Values{core::Value(2), core::Value("y")});
+    MessageCenter::Post("bad");
+    MessageCenter::Post("s", core::Values{core::Value(3), core::Value("z")});
+    try {
+        MessageCenter::DealMessage();
+        FAIL() << "the failing script handler did not stop the drain";
+    } catch (const core::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("bad handler"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("stack traceback:"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(lua_gettop(lua.handle()), 0);
+    EXPECT_EQ(MessageCenter::pending(), 1u);
+    MessageCenter::DealMessage();
+    EXPECT_EQ(lua.doString("return table.concat(seen, ' ')").at(0).asText(), "1x new2 new3");
+    EXPECT_EQ(lua_gettop(lua.handle()), 0);
 }

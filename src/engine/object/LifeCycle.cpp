@@ -1,6 +1,8 @@
 #include "engine/object/LifeCycle.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/Error.h"
@@ -19,15 +21,55 @@ struct PendingDestroy {
     double due;
 };
 
+// What a frame pass needs to know of an entry of `on` without reaching into the behaviour (at hundreds of
+// thousands of behaviours, touching each one is what a pass costs): which callbacks its class overrides, and
+// whether it started.
+enum Calls : std::uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4, kStarted = 8 };
+
+// Whether the class of `b` overrides the Behaviour callback `fn`: its entry in the behaviour's virtual table
+// differs from Behaviour's own. Read through the Itanium C++ ABI's form of a pointer to a virtual member (GCC
+// and Clang; ARM keeps the virtual flag in the adjustment); elsewhere every callback counts as overridden.
+bool overrides(const Behaviour& b, void (Behaviour::*fn)()) {
+#if defined(__GXX_ABI_VERSION)
+    struct Pmf {
+        std::ptrdiff_t ptr, adj;
+    };
+    static_assert(sizeof(fn) == sizeof(Pmf));
+    Pmf pmf;
+    std::memcpy(&pmf, &fn, sizeof pmf);
+#if defined(__arm__) || defined(__aarch64__)
+    if ((pmf.adj & 1) == 0) return true;
+    const std::ptrdiff_t offset = pmf.ptr;
+#else
+    if ((pmf.ptr & 1) == 0) return true;
+    const std::ptrdiff_t offset = pmf.ptr - 1;
+#endif
+    static const Behaviour plain;
+    auto entry = [offset](const Behaviour& of) {
+        const char* table = *reinterpret_cast<const char* const*>(&of);
+        const void* f;
+        std::memcpy(&f, table + offset, sizeof f);
+        return f;
+    };
+    return entry(b) != entry(plain);
+#else
+    (void)b;
+    (void)fn;
+    return true;
+#endif
+}
+
 struct State {
     // Behaviours that are on, in the order they were enabled. Turning one off leaves a hole (null) so that a
-    // pass in progress is not disturbed; holes are squeezed out between passes.
+    // pass in progress is not disturbed; holes are squeezed out between passes. `calls` runs beside it.
     std::vector<Behaviour*> on;
+    std::vector<std::uint8_t> calls;
     std::size_t holes = 0;
     int passes = 0; // passes over `on` in progress
     std::vector<Behaviour*> pendingStart, startScratch;
     std::vector<PendingDestroy> destroys;
     std::vector<std::shared_ptr<core::Object>> graveyard;
+    bool goneInStartQueue = false; // pendingStart holds destroyed behaviours, kept alive by the graveyard
 };
 
 State& state() {
@@ -43,12 +85,14 @@ void LifeCycle::compactOn() {
     State& s = state();
     if (s.passes > 0 || s.holes == 0) return;
     std::size_t out = 0;
-    for (Behaviour* b : s.on)
-        if (b) {
+    for (std::size_t i = 0; i < s.on.size(); ++i)
+        if (Behaviour* b = s.on[i]) {
             b->listIndex_ = static_cast<int>(out);
+            s.calls[out] = s.calls[i];
             s.on[out++] = b;
         }
     s.on.resize(out);
+    s.calls.resize(out);
     s.holes = 0;
 }
 
@@ -56,14 +100,19 @@ void LifeCycle::report(const char* step, const Component& c, const char* what) {
     core::Log::error(std::string(step) + " of " + c.describe() + " failed: " + what);
 }
 
-template <class F> void LifeCycle::forEachOn(const char* step, bool startedOnly, F&& f) {
+template <class F> void LifeCycle::forEachOn(const char* step, std::uint8_t callback, F&& f) {
     State& s = state();
     ++s.passes;
     // Behaviours turned on during the pass are not started yet, so stopping at the first size loses nothing.
+    // A frame callback (callback != 0) goes to the started behaviours whose class overrides it.
+    const std::uint8_t need = callback != 0 ? callback | kStarted : 0;
+    constexpr std::size_t kAhead = 32; // behaviours fetched ahead of the one called (about a memory latency)
     const std::size_t n = s.on.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if ((s.calls[i] & need) != need) continue;
         Behaviour* b = s.on[i];
-        if (!b || (startedOnly && !b->started_)) continue;
+        if (!b) continue;
+        if (i + kAhead < n) __builtin_prefetch(s.on[i + kAhead]);
         guard(step, *b, [&] { f(*b); });
     }
     --s.passes;
@@ -89,6 +138,11 @@ void LifeCycle::enable(Behaviour& b) {
     State& s = state();
     b.listIndex_ = static_cast<int>(s.on.size());
     s.on.push_back(&b);
+    std::uint8_t calls = b.started_ ? kStarted : 0;
+    if (overrides(b, &Behaviour::Update)) calls |= kUpdate;
+    if (overrides(b, &Behaviour::LateUpdate)) calls |= kLateUpdate;
+    if (overrides(b, &Behaviour::FixedUpdate)) calls |= kFixedUpdate;
+    s.calls.push_back(calls);
     if (!b.started_ && !b.startQueued_) {
         b.startQueued_ = true;
         b.startAfterFrame_ = Time::frameCount;
@@ -123,21 +177,22 @@ void LifeCycle::runStart() {
         }
         b->startQueued_ = false;
         b->started_ = true;
+        s.calls[static_cast<std::size_t>(b->listIndex_)] |= kStarted;
         guard("Start", *b, [&] { b->Start(); });
     }
     s.startScratch.clear();
 }
 
-void LifeCycle::runFixedUpdate() { forEachOn("FixedUpdate", true, [](Behaviour& b) { b.FixedUpdate(); }); }
-void LifeCycle::runUpdate() { forEachOn("Update", true, [](Behaviour& b) { b.Update(); }); }
-void LifeCycle::runLateUpdate() { forEachOn("LateUpdate", true, [](Behaviour& b) { b.LateUpdate(); }); }
+void LifeCycle::runFixedUpdate() { forEachOn("FixedUpdate", kFixedUpdate, [](Behaviour& b) { b.FixedUpdate(); }); }
+void LifeCycle::runUpdate() { forEachOn("Update", kUpdate, [](Behaviour& b) { b.Update(); }); }
+void LifeCycle::runLateUpdate() { forEachOn("LateUpdate", kLateUpdate, [](Behaviour& b) { b.LateUpdate(); }); }
 
 void LifeCycle::sendPause(bool paused) {
-    forEachOn("OnApplicationPause", false, [paused](Behaviour& b) { b.OnApplicationPause(paused); });
+    forEachOn("OnApplicationPause", 0, [paused](Behaviour& b) { b.OnApplicationPause(paused); });
 }
 
 void LifeCycle::sendFocus(bool focused) {
-    forEachOn("OnApplicationFocus", false, [focused](Behaviour& b) { b.OnApplicationFocus(focused); });
+    forEachOn("OnApplicationFocus", 0, [focused](Behaviour& b) { b.OnApplicationFocus(focused); });
 }
 
 std::size_t LifeCycle::activeBehaviourCount() {
@@ -152,6 +207,10 @@ void LifeCycle::bury(std::shared_ptr<core::Object> object) {
 void LifeCycle::releaseGraveyard() {
     State& s = state();
     compactOn();
+    if (s.goneInStartQueue) {
+        std::erase_if(s.pendingStart, [](const Behaviour* b) { return b->destroyed(); });
+        s.goneInStartQueue = false;
+    }
     auto dead = std::move(s.graveyard);
     s.graveyard.clear();
     dead.clear();
@@ -224,7 +283,9 @@ void LifeCycle::markGone(SceneObject& o) {
                 b->listIndex_ = -1;
             }
             if (b->startQueued_) {
-                std::erase(s.pendingStart, b);
+                // Left in the start queue (which skips destroyed behaviours) until the graveyard is released:
+                // erasing each one here would make a tree of new objects quadratic to destroy.
+                s.goneInStartQueue = true;
                 b->startQueued_ = false;
             }
             RoutineScheduler::instance().stopAll(*b);
@@ -235,18 +296,27 @@ void LifeCycle::markGone(SceneObject& o) {
     o.markDestroyed();
 }
 
-void LifeCycle::destroyObjectNow(SceneObject& o) {
-    if (o.destroyed() || o.destroying_) return;
+void LifeCycle::destroyObjectNow(SceneObject& o) { destroyTree(o, nullptr); }
+
+bool LifeCycle::destroyRootInPlace(SceneObject& o, const Scene& scene) { return destroyTree(o, &scene); }
+
+bool LifeCycle::destroyTree(SceneObject& o, const Scene* inPlace) {
+    if (o.destroyed() || o.destroying_) return false;
     std::shared_ptr<SceneObject> keep = o.self();
     // Marking only the root is enough: its subtree computes inactive from it.
     o.destroying_ = true;
     o.refreshActive(); // OnDisable for every behaviour that was on; their routines stop
     callOnDestroy(o);
-    if (auto* list = o.siblings()) std::erase_if(*list, [&o](const auto& x) { return x.get() == &o; });
+    const bool stays = inPlace && !o.parent_ && o.scene_ == inPlace;
+    if (auto* list = stays ? nullptr : o.siblings())
+        if (auto it = std::find_if(list->begin(), list->end(), [&o](const auto& x) { return x.get() == &o; });
+            it != list->end())
+            list->erase(it);
     o.parent_ = nullptr;
     markGone(o);
     o.setSceneRecursive(nullptr);
     bury(std::move(keep));
+    return stays;
 }
 
 void LifeCycle::discard(SceneObject& o) {
@@ -285,10 +355,12 @@ void LifeCycle::destroyComponentNow(Component& c) {
 void LifeCycle::reset() {
     State& s = state();
     s.on.clear();
+    s.calls.clear();
     s.holes = 0;
     s.passes = 0;
     s.pendingStart.clear();
     s.startScratch.clear();
+    s.goneInStartQueue = false;
     s.destroys.clear();
     auto dead = std::move(s.graveyard);
     s.graveyard.clear();

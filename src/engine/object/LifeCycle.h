@@ -12,6 +12,7 @@
 //
 // Objects destroyed during a frame keep their memory until the frame ends, so the engine's own lists and
 // the frame's callers never see freed memory; everyone else already sees them missing.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,7 @@ namespace hearth::engine {
 class Behaviour;
 class Component;
 class EngineObject;
+class Scene;
 class SceneObject;
 
 class LifeCycle {
@@ -37,6 +39,10 @@ public:
     // Destroys now, with OnDisable and OnDestroy.
     static void DestroyImmediate(EngineObject* object);
     static void destroyObjectNow(SceneObject& object);
+    // Destroys now as destroyObjectNow does, except that an object that is (still, after its OnDestroy calls) a
+    // root of `scene` stays in the scene's root list, destroyed, for the scene to sweep out in one pass: a whole
+    // scene going is linear in its objects. True when it stayed.
+    static bool destroyRootInPlace(SceneObject& object, const Scene& scene);
     static void destroyComponentNow(Component& component);
     // Drops a tree without any life-cycle call (a tree that never went live, or a teardown that must end).
     static void discard(SceneObject& object);
@@ -78,8 +84,9 @@ private:
     static void report(const char* step, const Component& c, const char* what);
     static void callOnDestroy(SceneObject& o);
     static void markGone(SceneObject& o);
+    static bool destroyTree(SceneObject& o, const Scene* inPlace);
     static void compactOn();
-    template <class F> static void forEachOn(const char* step, bool startedOnly, F&& f);
+    template <class F> static void forEachOn(const char* step, std::uint8_t callback, F&& f);
 };
 
 } // namespace hearth::engine

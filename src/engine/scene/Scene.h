@@ -18,9 +18,11 @@ public:
 
     const std::string& name() const { return name_; }
     bool isLoaded() const { return loaded_; }
+    // While the scene unloads, roots already destroyed stay in this list until the unload sweeps them out;
+    // GetRootObjects and rootCount leave them out.
     const std::vector<std::shared_ptr<SceneObject>>& roots() const { return roots_; }
     std::vector<SceneObject*> GetRootObjects() const;
-    int rootCount() const { return static_cast<int>(roots_.size()); }
+    int rootCount() const { return static_cast<int>(roots_.size()) - destroyedRoots_; }
 
 private:
     friend class SceneObject;
@@ -31,10 +33,13 @@ private:
     void adoptRoot(std::shared_ptr<SceneObject> object);
     // Destroys every object now (OnDisable, OnDestroy) and marks the scene unloaded.
     void unloadNow();
+    // Drops the roots destroyed in place by the unload.
+    void sweepDestroyedRoots();
 
     std::string name_;
     bool loaded_ = true;
     std::vector<std::shared_ptr<SceneObject>> roots_;
+    int destroyedRoots_ = 0; // destroyed roots still in roots_ (only while unloading)
 };
 
 } // namespace hearth::engine

@@ -83,11 +83,17 @@ std::vector<std::shared_ptr<SceneObject>>* SceneObject::siblings() {
 int SceneObject::siblingIndex() const {
     auto* list = const_cast<SceneObject*>(this)->siblings();
     if (!list) return 0;
-    auto it = std::find_if(list->begin(), list->end(), [this](const auto& o) { return o.get() == this; });
-    return static_cast<int>(it - list->begin());
+    // Roots destroyed by an unload in progress still sit in the list; they do not count.
+    int index = 0;
+    for (const auto& o : *list) {
+        if (o.get() == this) break;
+        if (!o->destroyed()) ++index;
+    }
+    return index;
 }
 
 void SceneObject::setSiblingIndex(int index) {
+    if (!parent_ && scene_) scene_->sweepDestroyedRoots();
     auto* list = siblings();
     if (!list) return;
     auto it = std::find_if(list->begin(), list->end(), [this](const auto& o) { return o.get() == this; });

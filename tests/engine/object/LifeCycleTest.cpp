@@ -331,5 +331,87 @@ TEST_F(LifeCycleTest, ResetPutsBackWhatTheAppSetsAtStart) {
     std::filesystem::remove_all(dir);
 }
 
+
+// Frame callbacks reach the classes that override them, through any depth of derivation and with the behaviour
+// as a second base; a class that overrides none of them still hears application events.
+struct Counts {
+    int update = 0, late = 0, fixed = 0, pause = 0;
+};
+class OnlyLate : public Behaviour {
+public:
+    Counts* counts = nullptr;
+
+protected:
+    void LateUpdate() override { ++counts->late; }
+    void OnApplicationPause(bool) override { ++counts->pause; }
+};
+class FromOnlyLate : public OnlyLate {};
+struct Mixin {
+    virtual ~Mixin() = default;
+    int padding = 7;
+};
+class SecondBase : public Mixin, public Behaviour {
+public:
+    Counts* counts = nullptr;
+
+protected:
+    void Update() override { ++counts->update; }
+    void FixedUpdate() override { ++counts->fixed; }
+};
+
+TEST_F(LifeCycleTest, FrameCallbacksReachEveryClassThatOverridesThem) {
+    Counts late, derived, second;
+    SceneObject* o = SceneObject::New("O");
+    o->AddComponent<OnlyLate>()->counts = &late;
+    o->AddComponent<FromOnlyLate>()->counts = &derived;
+    o->AddComponent<SecondBase>()->counts = &second;
+    auto& engine = Engine::instance();
+    for (int i = 0; i < 3; ++i) engine.tick(Time::fixedDeltaTime);
+    engine.pause(true);
+    // Start runs in the first frame's start step, after its fixed step: Update and LateUpdate ran in all three
+    // frames, FixedUpdate in the last two.
+    EXPECT_EQ(late.late, 3);
+    EXPECT_EQ(derived.late, 3);
+    EXPECT_EQ(late.pause, 1);
+    EXPECT_EQ(derived.pause, 1);
+    EXPECT_EQ(second.update, 3);
+    EXPECT_EQ(second.fixed, 2);
+}
+
+// Unloading a scene: every OnDestroy sees the roots that are not destroyed yet, as root count, root list and
+// sibling index.
+class RootWatcher : public Behaviour {
+public:
+    Scene* scene = nullptr;
+    SceneObject* last = nullptr;
+    Lines* seen = nullptr;
+
+protected:
+    void OnDestroy() override {
+        seen->push_back(name() + ":" + std::to_string(scene->rootCount()) + "," +
+                        std::to_string(scene->GetRootObjects().size()) + "," +
+                        std::to_string(last->transform()->GetSiblingIndex()));
+    }
+};
+
+TEST_F(LifeCycleTest, UnloadingASceneShowsEachOnDestroyTheRootsStillThere) {
+    SceneManager::CreateScene("stays");
+    Scene* scene = SceneManager::CreateScene("goes");
+    SceneManager::SetActiveScene(scene);
+    Lines seen;
+    std::vector<SceneObject*> roots;
+    for (const char* n : {"A", "B", "C"}) roots.push_back(SceneObject::New(n));
+    for (SceneObject* r : roots) {
+        auto* w = r->AddComponent<RootWatcher>();
+        w->scene = scene;
+        w->last = roots.back();
+        w->seen = &seen;
+    }
+    SceneManager::UnloadScene(scene);
+    EXPECT_EQ(seen, (Lines{"A:3,3,2", "B:2,2,1", "C:1,1,0"}));
+    EXPECT_EQ(scene->rootCount(), 0);
+    EXPECT_TRUE(scene->roots().empty());
+}
+
 } // namespace
 } // namespace scenetest
