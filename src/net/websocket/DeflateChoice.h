@@ -28,7 +28,7 @@ public:
 
     static constexpr std::size_t kSampleBytes = 512;
     static constexpr std::size_t kRepeatShare = 8;
-    static constexpr std::size_t kSmallest = 64;
+    static constexpr std::size_t kSmallest = 128;
 };
 
 } // namespace hearth::net

@@ -20,10 +20,11 @@ TEST(DeflateChoice, OnlyMessagesThatRepeatThemselvesAreDeflated) {
     } cases[] = {
         {"ciphertext", cipher.encrypt(std::string(300, 'a')), false},
         {"long ciphertext", cipher.encrypt(std::string(100000, 'a')), false},
-        {"text", std::string(20, ' ') + "{\"name\":\"player\",\"level\":12,\"items\":[1,2,3],\"name\":\"player\"}", true},
+        {"text", "{\"name\":\"player\",\"level\":12,\"items\":[1,2,3],\"guild\":\"none\",\"title\":\"none\"},"
+                 "{\"name\":\"rival\",\"level\":14,\"items\":[4,5,6],\"guild\":\"none\",\"title\":\"none\"}", true},
         {"zeros", std::string(1 << 20, '\0'), true},
         {"a repeating pattern of every byte", pattern, true},
-        {"too small to pay", std::string(40, 'x'), false},
+        {"too small to pay", std::string(100, 'x'), false},
     };
     for (const Case& c : cases) EXPECT_EQ(DeflateChoice::worthCompressing(c.message), c.deflated) << c.name;
 }
