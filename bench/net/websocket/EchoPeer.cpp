@@ -1,6 +1,6 @@
 // The echo peer of the round-trip benchmarks, on 127.0.0.1: a WebSocket game server (Beast, one thread per
 // connection) that does the key exchange like the test game server and then echoes commands (200 decrypted
-// and encrypted again with the session key, 201 as they came), and a raw TCP echo of whole frames for the
+// and encrypted again with the session key, 201 as they came; like the shell, it deflates only what shrinks), and a raw TCP echo of whole frames for the
 // baseline. It prints "PORT <ws> <tcp>" and stops by itself after --lifetime seconds.
 #include <openssl/x509.h>
 
@@ -22,6 +22,7 @@
 #include "net/crypto/AesCipher.h"
 #include "net/crypto/Base64.h"
 #include "net/crypto/RsaKey.h"
+#include "net/websocket/DeflateChoice.h"
 #include "net/websocket/GameFrame.h"
 #include "res/util/Util.h"
 
@@ -47,7 +48,7 @@ std::string serverPem() {
 
 void serveWebSocket(tcp::socket socket, bool deflate) {
     try {
-        websocket::stream<tcp::socket> ws(std::move(socket));
+        net::DeflateChoice::PlainWs ws(std::move(socket));
         if (deflate) {
             websocket::permessage_deflate pmd;
             pmd.server_enable = true;
@@ -77,7 +78,10 @@ void serveWebSocket(tcp::socket socket, bool deflate) {
             case 200: answer = session->encrypt(session->decrypt(f.payload)); break;
             default: answer = std::move(f.payload); break;
             }
-            ws.write(asio::buffer(net::GameFrame::encode(f.command, answer)));
+            const std::string out = net::GameFrame::encode(f.command, answer);
+            // Like the shell's connection, only what deflate can shrink goes out deflated.
+            net::DeflateChoice::compressNext(ws, net::DeflateChoice::worthCompressing(out));
+            ws.write(asio::buffer(out));
         }
     } catch (const std::exception&) {
         // the client went away

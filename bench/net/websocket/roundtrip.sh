@@ -46,7 +46,7 @@ run() { # label count size window
   run pipelined64 10000 64 64
 } | tee "$out/results.txt"
 
-python3 - "$out/results.txt" <<'PY'
+python3 - "$out/results.txt" "${peer_args[@]}" <<'PY'
 import sys
 rows = {}
 for line in open(sys.argv[1]):
@@ -57,15 +57,15 @@ for line in open(sys.argv[1]):
 def get(label, who, key):
     return rows.get((label, who), {}).get(key)
 print()
-print("goal                                              measured      verdict")
-def line(text, value, ok):
-    print("%-50s %-13s %s" % (text, value, "met" if ok else "NOT met"))
+def line(text, figure, baseline, ratio, goal, ok):
+    print("goal | %s | %s | %s | %s | %s | %s" % (text, figure, baseline, ratio, goal, "met" if ok else "MISSED"))
+deflate = "no deflate offered" if "--no-deflate" in sys.argv[2:] else "deflate negotiated"
 h, t = get("serial", "hearth", "rtt_us"), get("serial", "tcp", "rtt_us")
-line("serial RTT <= 1.3x raw TCP (%.1f us vs %.1f us)" % (h, t), "%.2fx" % (h / t), h / t <= 1.3)
+line("encrypted WebSocket round trip vs raw TCP, " + deflate, "%.1f us" % h, "%.1f us" % t, "%.2fx" % (h / t), "<= 1.3x", h / t <= 1.3)
 for label in ("serial", "pipelined"):
     hn, nn = get(label, "hearth", "msgs_per_s"), get(label, "node", "msgs_per_s")
     if nn:
-        line("%s round trips/s >= 1.5x Node (%.0f vs %.0f)" % (label, hn, nn), "%.2fx" % (hn / nn), hn / nn >= 1.5)
+        line("%s round trips/s vs Node.js ws" % label, "%.0f/s" % hn, "%.0f/s" % nn, "%.2fx" % (hn / nn), ">= 1.5x", hn / nn >= 1.5)
 p = get("pipelined64", "hearth", "msgs_per_s")
-line("pipelined 64-byte messages >= 50,000/s", "%.0f/s" % p, p >= 50000)
+line("pipelined 64-byte encrypted messages", "%.0f/s" % p, "-", "-", ">= 80000/s", p >= 80000)
 PY

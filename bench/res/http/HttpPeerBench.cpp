@@ -1,13 +1,15 @@
 // Side-by-side runs against the local HTTP peer:
 //   1. one large file: ThreadDownloadFile (worker thread, flushed ".data" file, rename, completion through
-//      the message center and a frame loop) against the curl command line fetching the same file in the same
-//      run; goal: at least 0.9x curl's throughput;
+//      the message center and a frame loop) against the curl command line fetching the same file into a
+//      ".data" file followed by fdatasync and the rename, in the same run; goal: at least 0.9x its throughput;
 //   2. many small GET requests: HttpManager with its callbacks through a frame loop, one request at a time
 //      and all at once, against a C loop of blocking libcurl requests on one reused handle.
 // Figures go to stdout; nothing is asserted.
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,8 +41,11 @@ void frame() {
     host::MessageCenter::DealMessage();
 }
 
+// The curl command line made as durable and atomic as ThreadDownloadFile: into a ".data" file, then that
+// file's data flushed to disk (fdatasync) and the file renamed into place, all timed.
 double curlCommandLine(const std::string& url, const std::string& out) {
-    std::vector<std::string> args{"curl", "-s", "-f", "-o", out, url};
+    const std::string partial = out + ".data";
+    std::vector<std::string> args{"curl", "-s", "-f", "-o", partial, url};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -49,8 +54,13 @@ double curlCommandLine(const std::string& url, const std::string& out) {
     if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
-    const double t = seconds(Clock::now() - start);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    const int fd = open(partial.c_str(), O_RDONLY);
+    if (fd < 0) return -1;
+    const bool flushed = fdatasync(fd) == 0;
+    close(fd);
+    if (!flushed || std::rename(partial.c_str(), out.c_str()) != 0) return -1;
+    return seconds(Clock::now() - start);
 }
 
 struct DownloadTimes {
@@ -187,11 +197,13 @@ int main(int argc, char** argv) {
     const double mb = static_cast<double>(size) / (1 << 20);
     if (curlBest > 0 && completeBest > 0 && receivedBest > 0) {
         const double ratio = curlBest / completeBest;
-        std::printf("download %d MiB, best of %d: curl command line %.0f MiB/s; ThreadDownloadFile %.0f MiB/s to "
-                    "the end (flushed to disk, renamed), ratio %.2f (goal >= 0.90: %s); %.0f MiB/s until every byte "
-                    "was in, ratio %.2f\n",
-                    megabytes, runs, mb / curlBest, mb / completeBest, ratio, ratio >= 0.9 ? "met" : "missed",
-                    mb / receivedBest, curlBest / receivedBest);
+        std::printf("download %d MiB, best of %d: curl command line + fdatasync + rename %.0f MiB/s; "
+                    "ThreadDownloadFile %.0f MiB/s to the end (flushed to disk, renamed); %.0f MiB/s until every byte "
+                    "was in\n",
+                    megabytes, runs, mb / curlBest, mb / completeBest, mb / receivedBest);
+        std::printf("goal | durable atomic download vs curl command line + fdatasync + rename | %.0f MiB/s | %.0f MiB/s "
+                    "| %.2fx | >= 0.9x | %s\n",
+                    mb / completeBest, mb / curlBest, ratio, ratio >= 0.9 ? "met" : "MISSED");
     } else {
         std::printf("download %d MiB: a run failed\n", megabytes);
     }

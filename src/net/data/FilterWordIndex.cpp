@@ -51,7 +51,10 @@ inline std::uint64_t characterStarts(const unsigned char* p) {
 inline std::uint64_t twoBits(std::uint64_t hash) {
     return (std::uint64_t{1} << ((hash >> 45) & 63)) | (std::uint64_t{1} << ((hash >> 39) & 63));
 }
-inline bool has(std::uint64_t block, std::uint64_t bits) { return (block & bits) == bits; }
+// Whether both of a key's bits are set in a block: two bit tests (no masks built from variable shifts).
+inline bool hasKey(std::uint64_t block, std::uint64_t hash) {
+    return ((block >> ((hash >> 45) & 63)) & (block >> ((hash >> 39) & 63)) & 1) != 0;
+}
 
 // The hash multipliers of the start keys (odd 64-bit constants).
 constexpr std::uint64_t kMix4 = 0x9E3779B97F4A7C15ull;
@@ -164,6 +167,11 @@ std::uint32_t FilterWordIndex::child(std::uint32_t state, unsigned char byte) co
     return edgeTargets_[st.edgeBegin + static_cast<std::uint32_t>(it - bytes)];
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Built twice, picked when the program loads: with the x86-64-v3 instructions (BMI2's one-step shifts and bit
+// tests) where the processor has them.
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
 void FilterWordIndex::Candidates(std::string_view text, std::vector<std::uint32_t>& out) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
@@ -195,9 +203,8 @@ void FilterWordIndex::Candidates(std::string_view text, std::vector<std::uint32_
         const std::uint64_t h8 = lo * kMix8;
         const std::uint64_t shortBlock = shortBlocks[h4 >> (64 - kBlockBits)];
         const std::uint64_t longBlock = longBlocks[h8 >> (64 - kBlockBits)];
-        const bool hit = (use4 & has(shortBlock, twoBits(h4))) |
-                         (use6 & has(shortBlock, twoBits((lo & 0xFFFFFFFFFFFFull) * kMix6))) |
-                         (use12 & has(longBlock, twoBits(h8 + (hi & 0xFFFFFFFFu) * kMixHi)));
+        const bool hit = (use4 & hasKey(shortBlock, h4)) | (use6 & hasKey(shortBlock, (lo & 0xFFFFFFFFFFFFull) * kMix6)) |
+                         (use12 & hasKey(longBlock, h8 + (hi & 0xFFFFFFFFu) * kMixHi));
         bool start = hit;
         if (hasShort_ && !start) {
             for (unsigned length = 1; length <= 3 && !start; ++length) {

@@ -18,6 +18,8 @@
 #include "core/Error.h"
 #include "net/websocket/BeastLoop.h"
 #include "net/websocket/BeastWebSocket.h"
+#include "net/websocket/DeflateChoice.h"
+#include "net/websocket/MessageBuffer.h"
 #include "net/websocket/WsUrl.h"
 
 namespace hearth::net {
@@ -32,8 +34,8 @@ using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using beast::error_code;
 
-using PlainWs = websocket::stream<beast::tcp_stream>;
-using TlsWs = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+using PlainWs = DeflateChoice::PlainWs;
+using TlsWs = DeflateChoice::TlsWs;
 
 template <class Ws> constexpr bool kSecure = std::is_same_v<Ws, TlsWs>;
 
@@ -140,12 +142,11 @@ private:
         timeouts.keep_alive_pings = false;
         ws_.set_option(timeouts);
         websocket::permessage_deflate deflate;
-        deflate.client_enable = true;
+        deflate.client_enable = config_.offerDeflate;
         deflate.client_max_window_bits = 15;
         deflate.server_max_window_bits = 15;
         deflate.compLevel = 1; // game frames are small: the fastest level loses little and saves most of the time
-        // Boost 1.74 compresses every message once the extension is agreed (it has no size threshold); the
-        // game connection's frames are never under 18 bytes, so none of them falls below the 5-byte mark.
+        // Once agreed, each message is deflated or not by DeflateChoice (writeNext).
         ws_.set_option(deflate);
         ws_.read_message_max(config_.maxMessageBytes);
         ws_.auto_fragment(false);
@@ -181,11 +182,21 @@ private:
 
     // ---- open ----
     void read() {
-        ws_.async_read(buffer_, [self = this->shared_from_this()](error_code ec, std::size_t) { self->onRead(ec); });
+        // All the room up to the message limit, every time (see MessageBuffer).
+        ws_.async_read_some(buffer_.room(), [self = this->shared_from_this()](error_code ec, std::size_t n) {
+            self->onRead(ec, n);
+        });
     }
 
-    void onRead(error_code ec) {
+    void onRead(error_code ec, std::size_t bytes) {
         if (finished_) return;
+        if (!ec) {
+            buffer_.commit(bytes);
+            if (!ws_.is_message_done()) {
+                if (!buffer_.full()) return read();
+                ec = websocket::error::message_too_big;
+            }
+        }
         if (ec) {
             if (ec == websocket::error::closed || closeRequested_) {
                 const auto& reason = ws_.reason();
@@ -198,9 +209,7 @@ private:
             return finishError({"connection to " + url_.host + " failed: " + ec.message()});
         }
         lastReceived_ = Clock::now();
-        std::string message = beast::buffers_to_string(buffer_.data());
-        buffer_.consume(buffer_.size());
-        if (buffer_.capacity() > 64 * 1024) buffer_.shrink_to_fit(); // a big message does not pin its memory
+        std::string message = buffer_.take();
         const std::size_t size = message.size();
         if (ws_.got_binary())
             postToOwner([m = std::move(message)](BeastWebSocket& o) mutable { o.deliverBinary(std::move(m)); }, size);
@@ -260,7 +269,10 @@ private:
         Outgoing& out = queue_.front();
         auto done = [self = this->shared_from_this()](error_code ec, std::size_t = 0) { self->onWritten(ec); };
         switch (out.kind) {
-        case Outgoing::Binary: ws_.async_write(asio::buffer(out.data), done); break;
+        case Outgoing::Binary:
+            DeflateChoice::compressNext(ws_, DeflateChoice::worthCompressing(out.data));
+            ws_.async_write(asio::buffer(out.data), done);
+            break;
         case Outgoing::Ping: ws_.async_ping({}, [done](error_code ec) mutable { done(ec); }); break;
         case Outgoing::Close:
             ws_.async_close(websocket::close_code::normal, [self = this->shared_from_this()](error_code) {
@@ -329,7 +341,7 @@ private:
     WsTransportConfig config_;
     tcp::resolver resolver_;
     Ws ws_;
-    beast::flat_buffer buffer_;
+    MessageBuffer buffer_;
     websocket::response_type response_;
     asio::steady_timer pingTimer_, deadline_;
     std::deque<Outgoing> queue_;

@@ -21,6 +21,7 @@ WsTransportConfig WsTransportConfig::fromSettings() {
     c.pingInterval = std::chrono::milliseconds(positive("ws_ping_interval_ms", c.pingInterval.count()));
     c.idleTimeout = std::chrono::milliseconds(positive("ws_idle_timeout_ms", c.idleTimeout.count()));
     c.handshakeTimeout = std::chrono::milliseconds(positive("ws_handshake_timeout_ms", c.handshakeTimeout.count()));
+    c.offerDeflate = Settings::getBool("ws_offer_deflate", c.offerDeflate);
     return c;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The settings of the WebSocket transport, read by the application from the build settings at start
 // (fromSettings: ws_ca_file, ws_max_message_bytes, ws_max_queued_bytes, ws_ping_interval_ms, ws_idle_timeout_ms,
-// ws_handshake_timeout_ms) and handed to WsTransport::configure. Connections take the settings in force when they
+// ws_handshake_timeout_ms, ws_offer_deflate) and handed to WsTransport::configure. Connections take the settings in force when they
 // open.
 #include <chrono>
 #include <cstddef>
@@ -25,6 +25,8 @@ struct WsTransportConfig {
     std::chrono::milliseconds idleTimeout{10000};
     // Resolve, connect, TLS and the opening handshake together; also bounds the closing handshake.
     std::chrono::milliseconds handshakeTimeout{10000};
+    // Offer per-message deflate in the opening handshake (ws_offer_deflate).
+    bool offerDeflate = true;
 
     // The build settings ws_ca_file, ws_max_message_bytes, ws_ping_interval_ms, ws_idle_timeout_ms and
     // ws_handshake_timeout_ms over the defaults (absent keys keep them). Throws core::Error naming a key whose

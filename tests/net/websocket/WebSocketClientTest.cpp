@@ -15,6 +15,9 @@
 #include "net/websocket/BeastTransport.h"
 #include "host/MessageCenter.h"
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
+
 #include <cstring>
 #include <thread>
 
@@ -329,6 +332,69 @@ TEST_F(Connection, APeerFasterThanTheGameIsHeldBackAndNothingIsLost) {
     EXPECT_TRUE(all) << next << " of " << kCount << " messages arrived";
     EXPECT_FALSE(ended) << "the connection ended";
     EXPECT_FALSE(harness.logged("nothing received"));
+    EXPECT_TRUE(client->IsConnected());
+}
+
+TEST_F(Connection, TheDeflateOfferFollowsItsSetting) {
+    for (bool offer : {true, false}) {
+        // A listener that keeps the opening request and hangs up.
+        boost::asio::io_context io;
+        boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+        std::string request;
+        std::thread server([&] {
+            boost::asio::ip::tcp::socket socket(io);
+            acceptor.accept(socket);
+            boost::system::error_code ec;
+            boost::asio::read_until(socket, boost::asio::dynamic_buffer(request), "\r\n\r\n", ec);
+        });
+        ConnectionHarness local;
+        WsTransportConfig config;
+        config.offerDeflate = offer;
+        local.configure(config);
+        newClient()->Connect("ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/");
+        const bool ended = local.waitFor(Protocal::Exception).has_value();
+        server.join();
+        EXPECT_TRUE(ended) << offer;
+        EXPECT_NE(request.find("Upgrade: websocket"), std::string::npos) << request;
+        EXPECT_EQ(request.find("permessage-deflate") != std::string::npos, offer) << request;
+        client.reset();
+        local.runUntil([] { return WsTransport::current().liveConnections() == 0; }, std::chrono::seconds(10));
+    }
+}
+
+TEST_F(Connection, LargeCompressedMessagesInARowArriveWhole) {
+    // Deflated megabyte messages end mid-copy at arbitrary points of the read buffer; each one must still
+    // come out whole and the connection stay up.
+    constexpr std::size_t kMessage = 1u << 20;
+    constexpr int kCount = 12;
+    WsTransportConfig config;
+    config.maxMessageBytes = 2u << 20;
+    harness.configure(config);
+    GamePeer peer; // deflate on
+    newClient()->Connect(peer.url());
+    ASSERT_TRUE(harness.waitFor(Protocal::Connected));
+    send(kFlood, std::to_string(kCount) + " " + std::to_string(kMessage));
+    int next = 0;
+    bool intact = true, ended = false;
+    const bool all = harness.runUntil(
+        [&] {
+            for (const auto& e : harness.events) {
+                ended = ended || e.command == Protocal::Exception || e.command == Protocal::Disconnect;
+                if (e.command != kFlood) continue;
+                std::int32_t number = -1;
+                if (e.payload && e.payload->size() == kMessage - 18) std::memcpy(&number, e.payload->data(), 4);
+                intact = intact && number == next &&
+                         static_cast<unsigned char>((*e.payload)[kMessage - 19]) == ((kMessage - 23) & 0xFF);
+                ++next;
+            }
+            harness.events.clear();
+            return next == kCount || !intact || ended;
+        },
+        std::chrono::seconds(60));
+    EXPECT_TRUE(intact) << "message " << next - 1 << " out of order or damaged";
+    EXPECT_TRUE(all) << next << " of " << kCount << " messages arrived";
+    EXPECT_FALSE(ended) << "the connection ended";
+    EXPECT_FALSE(harness.logged("incomplete deflate block"));
     EXPECT_TRUE(client->IsConnected());
 }
 

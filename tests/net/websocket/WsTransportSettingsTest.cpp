@@ -23,6 +23,7 @@ TEST(TransportSettings, TheBuildSettingsReachTheTransport) {
     engine::Settings::set("ws_ping_interval_ms", "500");
     engine::Settings::set("ws_idle_timeout_ms", "3000");
     engine::Settings::set("ws_handshake_timeout_ms", "2000");
+    engine::Settings::set("ws_offer_deflate", "off");
     WsTransport::configure(WsTransportConfig::fromSettings());
     const WsTransportConfig c = WsTransport::config();
     EXPECT_EQ(c.caFile, "/etc/game/ca.pem");
@@ -31,6 +32,7 @@ TEST(TransportSettings, TheBuildSettingsReachTheTransport) {
     EXPECT_EQ(c.pingInterval, std::chrono::milliseconds(500));
     EXPECT_EQ(c.idleTimeout, std::chrono::milliseconds(3000));
     EXPECT_EQ(c.handshakeTimeout, std::chrono::milliseconds(2000));
+    EXPECT_FALSE(c.offerDeflate);
 }
 
 TEST(TransportSettings, AbsentKeysKeepTheDefaultsAndBadOnesAreRefused) {
@@ -41,6 +43,7 @@ TEST(TransportSettings, AbsentKeysKeepTheDefaultsAndBadOnesAreRefused) {
     EXPECT_EQ(c.maxQueuedBytes, 64u << 20);
     EXPECT_EQ(c.idleTimeout, std::chrono::seconds(10));
     EXPECT_TRUE(c.caFile.empty());
+    EXPECT_TRUE(c.offerDeflate);
     for (const char* key : {"ws_max_message_bytes", "ws_max_queued_bytes"}) {
         for (const char* bad : {"0", "-5", "1.5", "lots"}) {
             engine::Settings::set(key, bad);

@@ -1,0 +1,102 @@
+#include "app/lazy/LazyImports.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The libraries, by the index the stubs name them with.
+const char* const kLibraries[] = {"libSDL2-2.0.so.0", "libSDL2_image-2.0.so.0", "libSDL2_ttf-2.0.so.0", "libcurl.so.4"};
+constexpr int kLibraryCount = sizeof kLibraries / sizeof kLibraries[0];
+std::atomic<void*> handles[kLibraryCount];
+
+// What a stub hands over: where the function's address goes, its name, its library.
+struct Entry {
+    void** slot;
+    const char* name;
+    long library;
+};
+
+[[noreturn]] void fail(const std::string& why) {
+    const std::string line = "hearth: " + why + "\n";
+    [[maybe_unused]] const auto n = write(STDERR_FILENO, line.data(), line.size());
+    _exit(70);
+}
+
+} // namespace
+
+// Called by the common stub with every argument register saved; returns the function to jump to.
+extern "C" void* hearth_lazy_resolve(const Entry* e) {
+    void* lib = handles[e->library].load(std::memory_order_acquire);
+    if (!lib) {
+        lib = dlopen(kLibraries[e->library], RTLD_NOW | RTLD_LOCAL);
+        if (!lib) fail(std::string("cannot load ") + kLibraries[e->library] + " (for " + e->name + "): " + dlerror());
+        handles[e->library].store(lib, std::memory_order_release); // a second dlopen of it only counts up
+    }
+    void* fn = dlsym(lib, e->name);
+    if (!fn) fail(std::string("cannot find ") + e->name + " in " + kLibraries[e->library]);
+    __atomic_store_n(e->slot, fn, __ATOMIC_RELEASE);
+    return fn;
+}
+
+bool hearth::app::LazyImports::loaded(const char* soname) {
+    for (int i = 0; i < kLibraryCount; ++i)
+        if (!std::strcmp(kLibraries[i], soname)) return handles[i].load() != nullptr;
+    return false;
+}
+
+// Each listed function: its global stub jumps through its slot, which first points at a thunk that hands
+// its entry to the common stub; the common stub keeps the argument registers (integer, vector and %al of
+// variadic calls) across the resolution and jumps to the function found.
+#define HEARTH_LAZY(LIB, NAME)                                                                                 \
+    ".text\n.globl " #NAME "\n.type " #NAME ",@function\n.p2align 4\n" #NAME ":\n"                             \
+    "  jmp *hearth_slot_" #NAME "(%rip)\n"                                                                     \
+    "hearth_thunk_" #NAME ":\n  lea hearth_entry_" #NAME "(%rip), %r11\n  jmp hearth_lazy_common\n"           \
+    ".data\n.p2align 3\nhearth_slot_" #NAME ": .quad hearth_thunk_" #NAME "\n"                                 \
+    "hearth_entry_" #NAME ": .quad hearth_slot_" #NAME ", hearth_name_" #NAME ", " #LIB "\n"                   \
+    ".section .rodata\nhearth_name_" #NAME ": .asciz \"" #NAME "\"\n"
+
+asm(".text\n.p2align 4\nhearth_lazy_common:\n"
+    "  push %rdi\n  push %rsi\n  push %rdx\n  push %rcx\n  push %r8\n  push %r9\n  push %rax\n"
+    "  sub $128, %rsp\n"
+    "  movdqu %xmm0, 0(%rsp)\n  movdqu %xmm1, 16(%rsp)\n  movdqu %xmm2, 32(%rsp)\n  movdqu %xmm3, 48(%rsp)\n"
+    "  movdqu %xmm4, 64(%rsp)\n  movdqu %xmm5, 80(%rsp)\n  movdqu %xmm6, 96(%rsp)\n  movdqu %xmm7, 112(%rsp)\n"
+    "  mov %r11, %rdi\n  call hearth_lazy_resolve@PLT\n  mov %rax, %r11\n"
+    "  movdqu 0(%rsp), %xmm0\n  movdqu 16(%rsp), %xmm1\n  movdqu 32(%rsp), %xmm2\n  movdqu 48(%rsp), %xmm3\n"
+    "  movdqu 64(%rsp), %xmm4\n  movdqu 80(%rsp), %xmm5\n  movdqu 96(%rsp), %xmm6\n  movdqu 112(%rsp), %xmm7\n"
+    "  add $128, %rsp\n"
+    "  pop %rax\n  pop %r9\n  pop %r8\n  pop %rcx\n  pop %rdx\n  pop %rsi\n  pop %rdi\n"
+    "  jmp *%r11\n"
+    // libSDL2
+    HEARTH_LAZY(0, SDL_AllocRW) HEARTH_LAZY(0, SDL_ConvertSurfaceFormat) HEARTH_LAZY(0, SDL_CreateRGBSurfaceWithFormatFrom)
+    HEARTH_LAZY(0, SDL_CreateWindow) HEARTH_LAZY(0, SDL_DestroyWindow) HEARTH_LAZY(0, SDL_DisableScreenSaver)
+    HEARTH_LAZY(0, SDL_EnableScreenSaver) HEARTH_LAZY(0, SDL_FillRect) HEARTH_LAZY(0, SDL_FreeRW)
+    HEARTH_LAZY(0, SDL_FreeSurface) HEARTH_LAZY(0, SDL_GetError) HEARTH_LAZY(0, SDL_GetWindowSize)
+    HEARTH_LAZY(0, SDL_GetWindowSurface) HEARTH_LAZY(0, SDL_InitSubSystem) HEARTH_LAZY(0, SDL_LockSurface)
+    HEARTH_LAZY(0, SDL_MapRGB) HEARTH_LAZY(0, SDL_PollEvent) HEARTH_LAZY(0, SDL_QuitSubSystem)
+    HEARTH_LAZY(0, SDL_RWFromConstMem) HEARTH_LAZY(0, SDL_SetError) HEARTH_LAZY(0, SDL_SetSurfaceBlendMode)
+    HEARTH_LAZY(0, SDL_StartTextInput) HEARTH_LAZY(0, SDL_StopTextInput) HEARTH_LAZY(0, SDL_UnlockSurface)
+    HEARTH_LAZY(0, SDL_UpdateWindowSurface) HEARTH_LAZY(0, SDL_UpperBlit) HEARTH_LAZY(0, SDL_UpperBlitScaled)
+    // libSDL2_image
+    HEARTH_LAZY(1, IMG_Init) HEARTH_LAZY(1, IMG_Load_RW) HEARTH_LAZY(1, IMG_SaveJPG_RW) HEARTH_LAZY(1, IMG_SavePNG_RW)
+    // libSDL2_ttf
+    HEARTH_LAZY(2, TTF_CloseFont) HEARTH_LAZY(2, TTF_FontHeight) HEARTH_LAZY(2, TTF_FontLineSkip) HEARTH_LAZY(2, TTF_Init)
+    HEARTH_LAZY(2, TTF_OpenFontRW) HEARTH_LAZY(2, TTF_RenderUTF8_Blended) HEARTH_LAZY(2, TTF_SetFontStyle)
+    HEARTH_LAZY(2, TTF_SizeUTF8) HEARTH_LAZY(2, TTF_WasInit)
+    // libcurl
+    HEARTH_LAZY(3, curl_easy_cleanup) HEARTH_LAZY(3, curl_easy_getinfo) HEARTH_LAZY(3, curl_easy_init)
+    HEARTH_LAZY(3, curl_easy_perform) HEARTH_LAZY(3, curl_easy_setopt) HEARTH_LAZY(3, curl_easy_strerror)
+    HEARTH_LAZY(3, curl_free) HEARTH_LAZY(3, curl_global_init) HEARTH_LAZY(3, curl_mime_addpart)
+    HEARTH_LAZY(3, curl_mime_data) HEARTH_LAZY(3, curl_mime_filename) HEARTH_LAZY(3, curl_mime_free)
+    HEARTH_LAZY(3, curl_mime_init) HEARTH_LAZY(3, curl_mime_name) HEARTH_LAZY(3, curl_mime_type)
+    HEARTH_LAZY(3, curl_multi_add_handle) HEARTH_LAZY(3, curl_multi_cleanup) HEARTH_LAZY(3, curl_multi_info_read)
+    HEARTH_LAZY(3, curl_multi_init) HEARTH_LAZY(3, curl_multi_perform) HEARTH_LAZY(3, curl_multi_poll)
+    HEARTH_LAZY(3, curl_multi_remove_handle) HEARTH_LAZY(3, curl_multi_setopt) HEARTH_LAZY(3, curl_multi_strerror)
+    HEARTH_LAZY(3, curl_slist_append) HEARTH_LAZY(3, curl_slist_free_all) HEARTH_LAZY(3, curl_url)
+    HEARTH_LAZY(3, curl_url_cleanup) HEARTH_LAZY(3, curl_url_get) HEARTH_LAZY(3, curl_url_set)
+    HEARTH_LAZY(3, curl_url_strerror)
+    ".text\n");
