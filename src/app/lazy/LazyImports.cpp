@@ -10,7 +10,8 @@
 namespace {
 
 // The libraries, by the index the stubs name them with.
-const char* const kLibraries[] = {"libSDL2-2.0.so.0", "libSDL2_image-2.0.so.0", "libSDL2_ttf-2.0.so.0", "libcurl.so.4"};
+const char* const kLibraries[] = {"libSDL2-2.0.so.0", "libSDL2_image-2.0.so.0", "libSDL2_ttf-2.0.so.0", "libcurl.so.4",
+                                  "libSDL2_mixer-2.0.so.0"};
 constexpr int kLibraryCount = sizeof kLibraries / sizeof kLibraries[0];
 std::atomic<void*> handles[kLibraryCount];
 
@@ -81,6 +82,8 @@ asm(".text\n.p2align 4\nhearth_lazy_common:\n"
     HEARTH_LAZY(0, SDL_RWFromConstMem) HEARTH_LAZY(0, SDL_SetError) HEARTH_LAZY(0, SDL_SetSurfaceBlendMode)
     HEARTH_LAZY(0, SDL_StartTextInput) HEARTH_LAZY(0, SDL_StopTextInput) HEARTH_LAZY(0, SDL_UnlockSurface)
     HEARTH_LAZY(0, SDL_UpdateWindowSurface) HEARTH_LAZY(0, SDL_UpperBlit) HEARTH_LAZY(0, SDL_UpperBlitScaled)
+    HEARTH_LAZY(0, SDL_GetClipboardText) HEARTH_LAZY(0, SDL_SetClipboardText) HEARTH_LAZY(0, SDL_free)
+    HEARTH_LAZY(0, SDL_SetHint) HEARTH_LAZY(0, SDL_WasInit)
     // libSDL2_image
     HEARTH_LAZY(1, IMG_Init) HEARTH_LAZY(1, IMG_Load_RW) HEARTH_LAZY(1, IMG_SaveJPG_RW) HEARTH_LAZY(1, IMG_SavePNG_RW)
     // libSDL2_ttf
@@ -99,4 +102,9 @@ asm(".text\n.p2align 4\nhearth_lazy_common:\n"
     HEARTH_LAZY(3, curl_slist_append) HEARTH_LAZY(3, curl_slist_free_all) HEARTH_LAZY(3, curl_url)
     HEARTH_LAZY(3, curl_url_cleanup) HEARTH_LAZY(3, curl_url_get) HEARTH_LAZY(3, curl_url_set)
     HEARTH_LAZY(3, curl_url_strerror)
+    // libSDL2_mixer
+    HEARTH_LAZY(4, Mix_AllocateChannels) HEARTH_LAZY(4, Mix_CloseAudio) HEARTH_LAZY(4, Mix_FreeChunk)
+    HEARTH_LAZY(4, Mix_HaltChannel) HEARTH_LAZY(4, Mix_Init) HEARTH_LAZY(4, Mix_LoadWAV_RW) HEARTH_LAZY(4, Mix_OpenAudio)
+    HEARTH_LAZY(4, Mix_PlayChannel) HEARTH_LAZY(4, Mix_Playing) HEARTH_LAZY(4, Mix_QuerySpec) HEARTH_LAZY(4, Mix_Quit)
+    HEARTH_LAZY(4, Mix_Volume)
     ".text\n");
