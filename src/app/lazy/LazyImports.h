@@ -3,10 +3,11 @@
 // of theirs it calls is a small stub here that, on its first call, loads the library (dlopen), finds the
 // function and puts it in place, so later calls jump straight to it. A run that never opens a window, decodes
 // a picture, draws text, plays a sound or fetches anything never loads them, nor the dozens of libraries they
-// need. Only the executable uses the stubs; the test programs link the libraries as usual. x86-64 Linux only (elsewhere the program links them directly).
+// need. Only the executable uses the stubs; the test programs link the libraries as usual. x86-64 Linux only
+// (elsewhere the program links them directly).
 //
 // A function of those libraries that is not listed in LazyImports.cpp makes the linker record the library
-// again; the test tests/app/lazy_imports.sh fails when that happens.
+// again; the test tests/app/LazyImportsTest.cpp fails when that happens.
 namespace hearth::app {
 
 class LazyImports {
