@@ -115,11 +115,11 @@ void setImage9Patch() {
     std::shared_ptr<engine::Texture> texture = textureArg();
     core::Vector4 border{};
     if (!texture) {
-        const std::string spec = W::Vstring(-1).value_or("");
+        const std::string pattern = W::Vstring(-1).value_or("");
         std::vector<std::string> parts;
-        std::stringstream in(spec);
+        std::stringstream in(pattern);
         for (std::string part; std::getline(in, part, '|');) parts.push_back(part);
-        if (parts.size() != 5) throw core::Error("SetImage9Patch: '" + spec + "' is not name|left|bottom|right|top");
+        if (parts.size() != 5) throw core::Error("SetImage9Patch: '" + pattern + "' is not name|left|bottom|right|top");
         std::shared_ptr<engine::Asset> asset = parts[0].empty() ? nullptr : imageAsset(parts[0]);
         if (auto sprite = std::dynamic_pointer_cast<engine::Sprite>(asset)) return assignSprite(o, sprite);
         texture = std::dynamic_pointer_cast<engine::Texture>(asset);
@@ -128,7 +128,7 @@ void setImage9Patch() {
             border = {static_cast<float>(std::stoi(parts[1])), static_cast<float>(std::stoi(parts[2])),
                       static_cast<float>(std::stoi(parts[3])), static_cast<float>(std::stoi(parts[4]))};
         } catch (const std::exception&) {
-            throw core::Error("SetImage9Patch: the borders of '" + spec + "' are not integers");
+            throw core::Error("SetImage9Patch: the borders of '" + pattern + "' are not integers");
         }
     }
     assignSprite(o, wholeSprite(texture, border));
