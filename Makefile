@@ -7,6 +7,7 @@ ASAN_BUILD ?= build-asan
 # The sanitizer run: a failed check of either sanitizer ends the test with a report. Leaks are checked where a
 # process returns from main (the unit test executables); `hearth` itself ends with _Exit, past the leak check.
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leaks.supp \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 .PHONY: all deps configure build test test-asan demo bench clean

@@ -407,10 +407,8 @@ TEST_F(LifeCycleTest, UnloadingASceneShowsEachOnDestroyTheRootsStillThere) {
         w->last = roots.back();
         w->seen = &seen;
     }
-    SceneManager::UnloadScene(scene);
+    SceneManager::UnloadScene(scene); // the scene itself is gone afterwards
     EXPECT_EQ(seen, (Lines{"A:3,3,2", "B:2,2,1", "C:1,1,0"}));
-    EXPECT_EQ(scene->rootCount(), 0);
-    EXPECT_TRUE(scene->roots().empty());
 }
 
 } // namespace
