@@ -49,6 +49,35 @@ protected:
     }
     void send(int command, const std::string& payload) { client->Send(command, ByteSource(payload)); }
 
+    // Pumps the flood of numbered messages the peer sends (kFlood) until all have come, one is out of order or
+    // damaged, or the connection ends; each megabyte is checked and let go frame by frame. `checkTail` also
+    // checks the last byte of each message's pattern.
+    struct Flood {
+        int arrived = 0;
+        bool intact = true, ended = false, all = false;
+    };
+    Flood receiveFlood(int count, std::size_t size, bool checkTail) {
+        Flood f;
+        f.all = harness.runUntil(
+            [&] {
+                for (const auto& e : harness.events) {
+                    f.ended = f.ended || e.command == Protocal::Exception || e.command == Protocal::Disconnect;
+                    if (e.command != kFlood) continue;
+                    std::int32_t number = -1;
+                    if (e.payload && e.payload->size() == size - 18) std::memcpy(&number, e.payload->data(), 4);
+                    // number matches only for a payload of the right size, so its last byte is there
+                    f.intact = f.intact && number == f.arrived &&
+                               (!checkTail ||
+                                static_cast<unsigned char>((*e.payload)[size - 19]) == ((size - 23) & 0xFF));
+                    ++f.arrived;
+                }
+                harness.events.clear();
+                return f.arrived == count || !f.intact || f.ended;
+            },
+            std::chrono::seconds(60));
+        return f;
+    }
+
     // Connects and carries out the key exchange; the session key is then the same on both sides.
     void exchangeKeys() {
         send(kHello, RSAUtil::GetClientPublicKey());
@@ -312,25 +341,10 @@ TEST_F(Connection, APeerFasterThanTheGameIsHeldBackAndNothingIsLost) {
     EXPECT_LE(most, kBound + kMessage);
 
     // Then every message arrives, in order, and the connection is still there.
-    int next = 0;
-    bool intact = true, ended = false;
-    const bool all = harness.runUntil(
-        [&] {
-            for (const auto& e : harness.events) {
-                ended = ended || e.command == Protocal::Exception || e.command == Protocal::Disconnect;
-                if (e.command != kFlood) continue;
-                std::int32_t number = -1;
-                if (e.payload && e.payload->size() == kMessage - 18) std::memcpy(&number, e.payload->data(), 4);
-                intact = intact && number == next;
-                ++next;
-            }
-            harness.events.clear(); // a megabyte each: checked and let go frame by frame
-            return next == kCount || !intact || ended;
-        },
-        std::chrono::seconds(60));
-    EXPECT_TRUE(intact) << "message " << next - 1 << " out of order or damaged";
-    EXPECT_TRUE(all) << next << " of " << kCount << " messages arrived";
-    EXPECT_FALSE(ended) << "the connection ended";
+    const Flood f = receiveFlood(kCount, kMessage, false);
+    EXPECT_TRUE(f.intact) << "message " << f.arrived - 1 << " out of order or damaged";
+    EXPECT_TRUE(f.all) << f.arrived << " of " << kCount << " messages arrived";
+    EXPECT_FALSE(f.ended) << "the connection ended";
     EXPECT_FALSE(harness.logged("nothing received"));
     EXPECT_TRUE(client->IsConnected());
 }
@@ -374,26 +388,10 @@ TEST_F(Connection, LargeCompressedMessagesInARowArriveWhole) {
     newClient()->Connect(peer.url());
     ASSERT_TRUE(harness.waitFor(Protocal::Connected));
     send(kFlood, std::to_string(kCount) + " " + std::to_string(kMessage));
-    int next = 0;
-    bool intact = true, ended = false;
-    const bool all = harness.runUntil(
-        [&] {
-            for (const auto& e : harness.events) {
-                ended = ended || e.command == Protocal::Exception || e.command == Protocal::Disconnect;
-                if (e.command != kFlood) continue;
-                std::int32_t number = -1;
-                if (e.payload && e.payload->size() == kMessage - 18) std::memcpy(&number, e.payload->data(), 4);
-                intact = intact && number == next &&
-                         static_cast<unsigned char>((*e.payload)[kMessage - 19]) == ((kMessage - 23) & 0xFF);
-                ++next;
-            }
-            harness.events.clear();
-            return next == kCount || !intact || ended;
-        },
-        std::chrono::seconds(60));
-    EXPECT_TRUE(intact) << "message " << next - 1 << " out of order or damaged";
-    EXPECT_TRUE(all) << next << " of " << kCount << " messages arrived";
-    EXPECT_FALSE(ended) << "the connection ended";
+    const Flood f = receiveFlood(kCount, kMessage, true);
+    EXPECT_TRUE(f.intact) << "message " << f.arrived - 1 << " out of order or damaged";
+    EXPECT_TRUE(f.all) << f.arrived << " of " << kCount << " messages arrived";
+    EXPECT_FALSE(f.ended) << "the connection ended";
     EXPECT_FALSE(harness.logged("incomplete deflate block"));
     EXPECT_TRUE(client->IsConnected());
 }
