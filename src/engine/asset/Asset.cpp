@@ -20,7 +20,6 @@ bool Asset::ensureData() const {
 }
 
 void TextAsset::adoptData(Asset& fresh) { bytes_ = std::move(static_cast<TextAsset&>(fresh).bytes_); }
-void PrefabAsset::adoptData(Asset& fresh) { json_ = std::move(static_cast<PrefabAsset&>(fresh).json_); }
-void SceneAsset::adoptData(Asset& fresh) { json_ = std::move(static_cast<SceneAsset&>(fresh).json_); }
+void JsonDocumentAsset::adoptData(Asset& fresh) { json_ = std::move(static_cast<JsonDocumentAsset&>(fresh).json_); }
 
 } // namespace hearth::engine

@@ -65,11 +65,11 @@ private:
 
 namespace hearth::engine {
 
-// A prefab: a JSON object tree {"name", "active", "components": [...], "children": [...]}.
-class PrefabAsset : public Asset {
+// An asset whose data is one JSON document, read again after unloadData().
+class JsonDocumentAsset : public Asset {
 public:
-    PrefabAsset() = default;
-    explicit PrefabAsset(std::string json) : json_(std::move(json)) {}
+    JsonDocumentAsset() = default;
+    explicit JsonDocumentAsset(std::string json) : json_(std::move(json)) {}
     const std::string& json() const { ensureData(); return json_; }
 
 protected:
@@ -80,19 +80,16 @@ private:
     std::string json_;
 };
 
-// A scene: a JSON document {"name", "objects": [object trees as in prefabs]}.
-class SceneAsset : public Asset {
+// A prefab: a JSON object tree {"name", "active", "components": [...], "children": [...]}.
+class PrefabAsset : public JsonDocumentAsset {
 public:
-    SceneAsset() = default;
-    explicit SceneAsset(std::string json) : json_(std::move(json)) {}
-    const std::string& json() const { ensureData(); return json_; }
+    using JsonDocumentAsset::JsonDocumentAsset;
+};
 
-protected:
-    void releaseData() override { std::string().swap(json_); }
-    void adoptData(Asset& fresh) override;
-
-private:
-    std::string json_;
+// A scene: a JSON document {"name", "objects": [object trees as in prefabs]}.
+class SceneAsset : public JsonDocumentAsset {
+public:
+    using JsonDocumentAsset::JsonDocumentAsset;
 };
 
 } // namespace hearth::engine
