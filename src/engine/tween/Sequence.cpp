@@ -62,7 +62,7 @@ void Sequence::apply(std::int64_t, float eased) {
             if (!items_[i].tween) {
                 if (lastTime_ < start && start <= t) {
                     const Callback fn = items_[i].callback;
-                    fire(fn, "sequence");
+                    run(fn, "sequence");
                     if (!isActive()) return;
                 }
                 continue;

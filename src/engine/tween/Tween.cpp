@@ -50,24 +50,34 @@ Tween& Tween::setTarget(core::Object* target) {
     return *this;
 }
 
-Tween& Tween::onStart(Callback fn) { onStart_ = std::move(fn); return *this; }
-Tween& Tween::onUpdate(Callback fn) { onUpdate_ = std::move(fn); return *this; }
-Tween& Tween::onStepComplete(Callback fn) { onStepComplete_ = std::move(fn); return *this; }
-Tween& Tween::onComplete(Callback fn) { onComplete_ = std::move(fn); return *this; }
-Tween& Tween::onKill(Callback fn) { onKill_ = std::move(fn); return *this; }
-Tween& Tween::onPause(Callback fn) { onPause_ = std::move(fn); return *this; }
-Tween& Tween::onPlay(Callback fn) { onPlay_ = std::move(fn); return *this; }
-Tween& Tween::onRewind(Callback fn) { onRewind_ = std::move(fn); return *this; }
+Tween& Tween::onStart(Callback fn) { callbacks().start = std::move(fn); return *this; }
+Tween& Tween::onUpdate(Callback fn) { callbacks().update = std::move(fn); return *this; }
+Tween& Tween::onStepComplete(Callback fn) { callbacks().stepComplete = std::move(fn); return *this; }
+Tween& Tween::onComplete(Callback fn) { callbacks().complete = std::move(fn); return *this; }
+Tween& Tween::onKill(Callback fn) { callbacks().kill = std::move(fn); return *this; }
+Tween& Tween::onPause(Callback fn) { callbacks().pause = std::move(fn); return *this; }
+Tween& Tween::onPlay(Callback fn) { callbacks().play = std::move(fn); return *this; }
+Tween& Tween::onRewind(Callback fn) { callbacks().rewind = std::move(fn); return *this; }
 
 double Tween::span() const {
     if (loops_ < 0) return std::numeric_limits<double>::infinity();
     return duration_ * loops_;
 }
 
-void Tween::fire(const Callback& fn, const char* kind) {
-    if (!fn) return;
+Tween::Callbacks& Tween::callbacks() {
+    if (!callbacks_) callbacks_ = std::make_unique<Callbacks>();
+    return *callbacks_;
+}
+
+void Tween::fire(Callback Callbacks::*which, const char* kind) {
+    if (!callbacks_ || !(callbacks_.get()->*which)) return;
     // A copy: the callback may replace itself or kill the tween (which drops the callbacks) while it runs.
-    const Callback call = fn;
+    const Callback call = callbacks_.get()->*which;
+    run(call, kind);
+}
+
+void Tween::run(const Callback& call, const char* kind) {
+    if (!call) return;
     try {
         call();
     } catch (const std::exception& e) {
@@ -86,13 +96,13 @@ bool Tween::reachTarget() {
 void Tween::play() {
     if (killed_ || parent_ || complete_ || playing_) return;
     playing_ = true;
-    if (started_) fire(onPlay_, "play");
+    if (started_) fire(&Callbacks::play, "play");
 }
 
 void Tween::pause() {
     if (killed_ || parent_ || !playing_) return;
     playing_ = false;
-    fire(onPause_, "pause");
+    fire(&Callbacks::pause, "pause");
 }
 
 void Tween::complete() {
@@ -106,7 +116,7 @@ void Tween::rewind() {
     moveBack(0);
     if (killed_) return;
     playing_ = false;
-    fire(onRewind_, "rewind");
+    fire(&Callbacks::rewind, "rewind");
 }
 
 void Tween::restart() {
@@ -124,21 +134,40 @@ void Tween::kill(bool completeFirst) {
     }
     killed_ = true;
     playing_ = false;
-    fire(onKill_, "kill");
+    fire(&Callbacks::kill, "kill");
     killed();
-    onStart_ = onUpdate_ = onStepComplete_ = onComplete_ = onKill_ = onPause_ = onPlay_ = onRewind_ = nullptr;
+    callbacks_.reset();
+}
+
+[[gnu::always_inline]] inline void Tween::render(std::int64_t cycle, double position) {
+    if (!reachTarget()) return;
+    float f = duration_ > 0 ? static_cast<float>(position * invDuration_) : 1.0f;
+    if (loopType_ == LoopType::Yoyo && cycle % 2 == 1) f = 1 - f;
+    apply(cycle, Easing::evaluate(ease_, f, overshoot_, period_));
 }
 
 void Tween::drop() {
     if (killed_) return;
     dropping_ = true;
-    onStart_ = onUpdate_ = onStepComplete_ = onComplete_ = onKill_ = onPause_ = onPlay_ = onRewind_ = nullptr;
+    callbacks_.reset();
     kill();
 }
 
 void Tween::advance(double scaledSeconds, double unscaledSeconds) {
     if (killed_ || !playing_ || parent_) return;
-    goTo(elapsed_ + (ignoreTimeScale_ ? unscaledSeconds : scaledSeconds));
+    const double seconds = elapsed_ + (ignoreTimeScale_ ? unscaledSeconds : scaledSeconds);
+    if (started_ && !complete_) {
+        // Still inside the run it was in: what most frames of most tweens are.
+        const double e = seconds - delay_;
+        const double runStart = static_cast<double>(cycle_) * duration_;
+        if (e >= runStart && e + kSlack < runStart + duration_) {
+            elapsed_ = seconds;
+            render(cycle_, e - runStart);
+            if (callbacks_ && !killed_) fire(&Callbacks::update, "update");
+            return;
+        }
+    }
+    goTo(seconds);
     if (complete_) finishTopLevel();
 }
 
@@ -149,16 +178,10 @@ void Tween::finishTopLevel() {
     } else if (playing_) {
         // A tween that stays after completing rests paused, and says so.
         playing_ = false;
-        fire(onPause_, "pause");
+        fire(&Callbacks::pause, "pause");
     }
 }
 
-void Tween::render(std::int64_t cycle, double position) {
-    if (!reachTarget()) return;
-    float f = duration_ > 0 ? static_cast<float>(position / duration_) : 1.0f;
-    if (loopType_ == LoopType::Yoyo && cycle % 2 == 1) f = 1 - f;
-    apply(cycle, Easing::evaluate(ease_, f, overshoot_, period_));
-}
 
 void Tween::moveBack(double seconds) {
     elapsed_ = std::max(0.0, seconds);
@@ -193,9 +216,9 @@ void Tween::goTo(double seconds) {
             if (!reachTarget()) return;
             startup();
         }
-        fire(onStart_, "start");
+        fire(&Callbacks::start, "start");
         if (killed_) return;
-        fire(onPlay_, "play");
+        fire(&Callbacks::play, "play");
         if (killed_) return;
     }
     const double e = std::max(0.0, seconds - delay_);
@@ -204,12 +227,21 @@ void Tween::goTo(double seconds) {
         // Nothing to run through: it completes at its first update, however many loops it was given.
         render(0, 0);
         if (killed_) return;
-        fire(onUpdate_, "update");
+        fire(&Callbacks::update, "update");
         if (killed_) return;
         complete_ = true;
-        fire(onStepComplete_, "step complete");
+        fire(&Callbacks::stepComplete, "step complete");
         if (killed_) return;
-        fire(onComplete_, "complete");
+        fire(&Callbacks::complete, "complete");
+        return;
+    }
+
+    // Still inside the run it was in: what most frames of most tweens are.
+    const double runStart = static_cast<double>(cycle_) * duration_;
+    if (e >= runStart && e + kSlack < runStart + duration_) {
+        render(cycle_, e - runStart);
+        if (killed_) return;
+        fire(&Callbacks::update, "update");
         return;
     }
 
@@ -232,18 +264,18 @@ void Tween::goTo(double seconds) {
         render(cycle_, duration_);
         if (killed_) return;
         ++cycle_;
-        fire(onStepComplete_, "step complete");
+        fire(&Callbacks::stepComplete, "step complete");
         if (killed_) return;
         beginCycle(cycle_);
     }
     render(c, p);
     if (killed_) return;
-    fire(onUpdate_, "update");
+    fire(&Callbacks::update, "update");
     if (killed_ || !done || complete_) return;
     complete_ = true;
-    fire(onStepComplete_, "step complete");
+    fire(&Callbacks::stepComplete, "step complete");
     if (killed_) return;
-    fire(onComplete_, "complete");
+    fire(&Callbacks::complete, "complete");
 }
 
 } // namespace hearth::engine

@@ -56,6 +56,9 @@ public:
     // The object kill-by-target finds it by; a tween whose target is gone is killed.
     Tween& setTarget(core::Object* target);
 
+    // Value tweens play from their end value to the present one (ValueTween::from); other kinds ignore it.
+    virtual Tween& from() { return *this; }
+
     Tween& onStart(Callback fn);
     Tween& onUpdate(Callback fn);
     Tween& onStepComplete(Callback fn);
@@ -110,7 +113,10 @@ public:
 
 protected:
     Tween() = default;
-    void setDuration(double seconds) { duration_ = seconds > 0 ? seconds : 0; }
+    void setDuration(double seconds) {
+        duration_ = seconds > 0 ? seconds : 0;
+        invDuration_ = duration_ > 0 ? 1 / duration_ : 0;
+    }
 
     // Called once, when the tween first starts: read the start value.
     virtual void startup() {}
@@ -124,8 +130,12 @@ protected:
     bool startedUp() const { return startedUp_; }
     bool dropping() const { return dropping_; }
 
+    struct Callbacks {
+        Callback start, update, stepComplete, complete, kill, pause, play, rewind;
+    };
     // Runs a callback, logging what it throws.
-    void fire(const Callback& fn, const char* kind);
+    void fire(Callback Callbacks::*which, const char* kind);
+    void run(const Callback& fn, const char* kind);
     // Whether it may touch its target now; kills it when the target is gone.
     bool reachTarget();
 
@@ -135,7 +145,11 @@ private:
     void finishTopLevel();
     void moveBack(double seconds);
 
+    Callbacks& callbacks();
+
+    // Hot fields first: a frame of a running tween reads little beyond them.
     double duration_ = 0;
+    double invDuration_ = 0;
     double delay_ = 0;
     double elapsed_ = 0;
     std::int64_t cycle_ = 0;
@@ -155,7 +169,7 @@ private:
     bool dropping_ = false;
     core::Weak<core::Object> target_;
     Sequence* parent_ = nullptr;
-    Callback onStart_, onUpdate_, onStepComplete_, onComplete_, onKill_, onPause_, onPlay_, onRewind_;
+    std::unique_ptr<Callbacks> callbacks_; // made when the first callback is set
 };
 
 } // namespace hearth::engine

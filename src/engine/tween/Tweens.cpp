@@ -98,7 +98,15 @@ void Tweens::update(double scaledSeconds, double unscaledSeconds) {
     } done{s};
     // Tweens made while this runs are appended and wait for the next frame; none is removed until the end.
     const std::size_t n = s.tweens.size();
-    for (std::size_t i = 0; i < n; ++i) s.tweens[i]->advance(scaledSeconds, unscaledSeconds);
+    // The tweens are read a few ahead so that their memory is at hand when their turn comes.
+    constexpr std::size_t kAhead = 6;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const char* next = reinterpret_cast<const char*>(s.tweens[i + kAhead].get());
+            for (int line = 0; line < 4; ++line) __builtin_prefetch(next + line * 64);
+        }
+        s.tweens[i]->advance(scaledSeconds, unscaledSeconds);
+    }
     if (s.updating == 1) compact(s);
 }
 

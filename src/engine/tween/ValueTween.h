@@ -20,7 +20,7 @@ public:
 
     // Made through Tweens::to, which also starts playing it.
     ValueTween(Getter get, Setter set, V start, V end, float duration)
-        : get_(std::move(get)), set_(std::move(set)), start_(start), end_(end) {
+        : set_(std::move(set)), start_(start), get_(std::move(get)), end_(end) {
         setDuration(duration);
     }
 
@@ -36,7 +36,7 @@ public:
     }
     // Plays from the end value (taken as an offset from the present value when relative) to the present
     // value, and shows the end value at once. Before the tween starts; not for blendable tweens.
-    ValueTween& from() {
+    ValueTween& from() override {
         if (startedUp() || blendable_) return *this;
         const V now = get_ ? get_() : start_;
         start_ = relative_ ? Traits::add(now, end_) : end_;
@@ -85,9 +85,11 @@ protected:
     }
 
 private:
-    Getter get_;
+    // What each frame reads first, together.
     Setter set_;
-    V start_, end_, change_{}, last_{};
+    V start_, change_{};
+    Getter get_;
+    V end_, last_{};
     bool relative_ = false;
     bool blendable_ = false;
     bool fromSet_ = false;
