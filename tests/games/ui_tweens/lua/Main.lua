@@ -43,6 +43,10 @@ local text = label:AddComponent("TextMesh")
 text.color = Color.New(0.2, 0.4, 0.6, 1)
 DoTween.FadeTo(label.transform, 128, 0.4)
 
+-- Still running, with a script callback, when the game quits: the shell ends cleanly.
+local updates = 0
+DoTween.ScaleBy(obj("Pulse"), Vector3.New(1, 1, 1), 0.3):Loop(-1, 1):OnUpdate(function() updates = updates + 1 end)
+
 local ok, err = pcall(DoTween.MoveTo, mover, Vector3.New(1, 1, 1), 1)
 check(not ok and tostring(err):find("UICamera", 1, true) ~= nil, "a world move without UICamera fails: " .. tostring(err))
 
@@ -59,6 +63,7 @@ StartCoroutine(function()
     Util.Log(string.format("box scale %.3f rotation %.2f", box.localScale.x, box.localEulerAngles.z))
     Util.Log(string.format("label colour %.3f %.3f %.3f %.4f", text.color.r, text.color.g, text.color.b, text.color.a))
     check(spin:IsPlaying() and not spin:IsComplete(), "the spinner still turns")
+    check(updates == 54, "the pulse heard every tween update: " .. updates)
     spin:Kill()
     check(not spin:IsPlaying(), "killed")
     if failures == 0 then Util.Log("ALL PASSED") end
