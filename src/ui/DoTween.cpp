@@ -164,7 +164,7 @@ DoTween::Ref DoTween::FadeTo(Transform* target, int opacity, float duration) {
 }
 
 DoTween::Ref DoTween::FadeToAll(Transform* target, int opacity, float duration) {
-    Ref d = FadeTo(target, opacity, duration);
+    Ref d = FadeTo(need(target, "FadeToAll"), opacity, duration);
     const float alpha = static_cast<float>(opacity) / 255;
     core::Weak<engine::SceneObject> root(&target->sceneObject());
     d->current().onStart([root, alpha, duration] {
@@ -190,7 +190,7 @@ DoTween::Ref DoTween::ColorTo(Transform* target, Color color, float duration) {
 }
 
 DoTween::Ref DoTween::ColorToAll(Transform* target, Color color, float duration) {
-    Ref d = ColorTo(target, color, duration);
+    Ref d = ColorTo(need(target, "ColorToAll"), color, duration);
     const Color to = scaled(color);
     core::Weak<engine::SceneObject> root(&target->sceneObject());
     d->current().onStart([root, to, duration] {
