@@ -136,6 +136,7 @@ protected:
     // Runs a callback, logging what it throws.
     void fire(Callback Callbacks::*which, const char* kind);
     void run(const Callback& fn, const char* kind);
+    void fire(const Callback& fn, const char* kind) { run(fn, kind); }
     // Whether it may touch its target now; kills it when the target is gone.
     bool reachTarget();
 

@@ -309,3 +309,58 @@ TEST_F(TweenTest, ResetDropsEveryTweenWithoutCallingIt) {
 }
 
 } // namespace
+
+namespace {
+
+using scenetest::EngineFixture;
+
+class SpinnerTest : public EngineFixture {};
+
+// The loading screen's light mode: a zero-length tween of the x scale, delayed by 0.5 s, whose completion
+// starts an endless spinner of +3 degrees every 0.01 s; killing the spinner's tweens by target before the
+// delay has passed means it never starts.
+TEST_F(SpinnerTest, ADelayedZeroLengthTweenStartsTheSpinnerAndKillByTargetCancelsIt) {
+    for (bool cancel : {false, true}) {
+        Engine::instance().reset();
+        Transform* spinner = SceneObject::New("loading")->transform();
+        bool started = false;
+        TransformTweens::scaleX(spinner, 1, 0)->setDelay(0.5f).onComplete([&] {
+            started = true;
+            TransformTweens::localRotate(spinner, {0, 0, 3}, 0.01f)
+                ->setRelative()
+                .setEase(Ease::Linear)
+                .setLoops(-1, LoopType::Incremental);
+        });
+        for (int i = 0; i < 10; ++i) tick(0.04); // 0.4 s
+        if (cancel) EXPECT_EQ(Tweens::kill(spinner), 1);
+        for (int i = 0; i < 3; ++i) tick(0.04); // past the delay (0.52 s): the spinner starts, next frame it turns
+        SCOPED_TRACE(cancel);
+        EXPECT_EQ(started, !cancel);
+        tick(0.05);
+        const float z = spinner->localEulerAngles().z;
+        if (cancel) {
+            EXPECT_EQ(z, 0.0f);
+            EXPECT_EQ(Tweens::activeCount(), 0u);
+        } else {
+            EXPECT_NEAR(z, 15, 1e-3);
+            EXPECT_EQ(Tweens::kill(spinner), 1);
+            tick(0.05);
+            EXPECT_NEAR(spinner->localEulerAngles().z, 15, 1e-3) << "killed: it stays where it was";
+        }
+    }
+}
+
+TEST_F(SpinnerTest, ALongFrameJumpsOverManyLoopsWithoutLosingTheCount) {
+    float angle = 0;
+    int steps = 0;
+    auto t = Tweens::to<float>(nullptr, [&] { return angle; }, [&](const float& v) { angle = v; }, 3, 0.01f);
+    t->setRelative().setEase(Ease::Linear).setLoops(-1, LoopType::Incremental).onStepComplete([&] { ++steps; });
+    tick(100.005); // 10,000 runs and a half in one frame
+    EXPECT_NEAR(angle, 30001.5f, 0.05f);
+    EXPECT_EQ(t->completedLoops(), 10000);
+    EXPECT_EQ(steps, static_cast<int>(Tween::kMaxLoopEndsPerUpdate)) << "only the last loop ends are called";
+    tick(0.005);
+    EXPECT_NEAR(angle, 30003, 0.05f);
+}
+
+} // namespace
