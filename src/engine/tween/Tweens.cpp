@@ -1,8 +1,11 @@
 #include "engine/tween/Tweens.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 #include "core/Error.h"
+#include "core/Log.h"
 #include "engine/object/Engine.h"
 #include "engine/object/Time.h"
 
@@ -105,7 +108,12 @@ void Tweens::update(double scaledSeconds, double unscaledSeconds) {
             const char* next = reinterpret_cast<const char*>(s.tweens[i + kAhead].get());
             for (int line = 0; line < 4; ++line) __builtin_prefetch(next + line * 64);
         }
-        s.tweens[i]->advance(scaledSeconds, unscaledSeconds);
+        // A setter that throws (a script's) costs its own tween this frame, not the others.
+        try {
+            s.tweens[i]->advance(scaledSeconds, unscaledSeconds);
+        } catch (const std::exception& e) {
+            core::Log::error(std::string("tween update failed: ") + e.what());
+        }
     }
     if (s.updating == 1) compact(s);
 }

@@ -364,3 +364,20 @@ TEST_F(SpinnerTest, ALongFrameJumpsOverManyLoopsWithoutLosingTheCount) {
 }
 
 } // namespace
+
+namespace {
+
+class TweenSetterTest : public scenetest::EngineFixture {};
+
+TEST_F(TweenSetterTest, ASetterThatThrowsIsLoggedAndTheOtherTweensStillMove) {
+    float later = 0;
+    hearth::engine::Tweens::to<float>(nullptr, [] { return 0.0f; }, [](const float&) { throw std::runtime_error("setter broke"); }, 1, 1);
+    hearth::engine::Tweens::to<float>(nullptr, [&] { return later; }, [&](const float& v) { later = v; }, 1, 1)
+        ->setEase(hearth::engine::Ease::Linear);
+    tick(0.5);
+    EXPECT_NEAR(later, 0.5f, 1e-6);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("tween update failed: setter broke"), std::string::npos) << errors[0];
+}
+
+} // namespace
