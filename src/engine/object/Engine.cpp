@@ -20,6 +20,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/tween/Tweens.h"
 
 namespace hearth::engine {
 
@@ -158,6 +159,7 @@ void Engine::requestQuit(int exitCode) {
 
 void Engine::reset() {
     if (inFrame_) throw core::Error("Engine::reset: not from inside a frame");
+    Tweens::reset();
     SceneManager::reset();
     RoutineScheduler::instance().reset();
     LifeCycle::reset();
