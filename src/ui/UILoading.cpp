@@ -33,12 +33,10 @@ core::Weak<UILoading>& current() {
 
 UILoading& require(const char* operation) {
     UILoading* l = UILoading::instance();
-    if (!l) throw core::Error(std::string("UILoading.") + operation + ": there is no loading screen (its object was never active)");
+    if (!l)
+        throw core::Error(std::string("UILoading.") + operation +
+                          ": there is no loading screen (its object was never active, or it was destroyed)");
     return *l;
-}
-
-void setActive(core::Object* widget, bool on) {
-    if (auto* c = dynamic_cast<engine::Component*>(widget)) c->sceneObject().SetActive(on);
 }
 
 } // namespace
@@ -137,7 +135,6 @@ void UILoading::Hide() {
     UILoading* l = instance();
     if (!l || !IsLoading()) return;
     if (l->hiding_) l->StopRoutine(l->hiding_);
-    l->hiding_ = {};
     l->hiding_ = l->StartRoutine(l->hideRoutine());
 }
 
@@ -177,7 +174,7 @@ engine::Routine UILoading::hideRoutine() {
 
 void UILoading::ShowWithScreenShot(core::CallableRef callback, const std::string& tip, bool fullScreen) {
     UILoading& l = require("ShowWithScreenShot");
-    setActive(l.screenshot.get(), false);
+    if (engine::RawImage* shot = l.screenshot.get()) shot->sceneObject().SetActive(false);
     // The capture answers once this frame has rendered; the hook removes itself on its one run.
     engine::Engine& engine = engine::Engine::instance();
     auto hook = std::make_shared<int>(0);

@@ -12,8 +12,9 @@
 // Hide, is that measured load: a length under 10 s is remembered.
 //
 // States: hidden (root inactive), showing (full screen or light, fixed when it shows), hiding (the hiding
-// routine runs). Show while hiding cancels the hiding: the bar still runs on to 100 and stays there until the
-// next Hide. Hide while hidden does nothing; Hide while hiding starts the hiding afresh.
+// routine runs). Hiding makes the run to 100 the bar's only tween (a creep still under way would otherwise
+// pull it back once the run ends). Show while hiding cancels the hiding: the bar still runs on to 100 and
+// stays there until the next Hide. Hide while hidden does nothing; Hide while hiding starts it afresh.
 //
 // ShowWithScreenShot first captures the screen as it is at the end of the frame (after rendering) and
 // shows that still picture under the loading screen, so a scene can be torn down behind it unseen.
