@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RawImage.h"
@@ -240,17 +241,9 @@ void UILoading::startSpinnerAfter(float delay) {
     if (!spinner) return;
     // A zero-length tween of the spinner's x scale to 1, delayed: killing the spinner's tweens cancels it.
     core::Weak<UILoading> self(this);
-    engine::Tweens::to<float>(spinner, [spinner] { return spinner->localScale().x; },
-                              [spinner](const float& x) {
-                                  core::Vector3 sc = spinner->localScale();
-                                  sc.x = x;
-                                  spinner->setLocalScale(sc);
-                              },
-                              1.f, 0.f)
-        ->setDelay(delay)
-        .onComplete([self] {
-            if (UILoading* l = self.get()) l->startSpinner();
-        });
+    engine::TransformTweens::scaleX(spinner, 1.f, 0.f)->setDelay(delay).onComplete([self] {
+        if (UILoading* l = self.get()) l->startSpinner();
+    });
 }
 
 void UILoading::startSpinner() {
@@ -259,14 +252,9 @@ void UILoading::startSpinner() {
     spinner->setLocalRotation(core::Quaternion::identity());
     spinner->sceneObject().SetActive(true);
     // +3 degrees about z every 0.01 s, each step on top of the last, until killed.
-    auto angle = std::make_shared<float>(0.f);
-    engine::Tweens::to<float>(spinner, [angle] { return *angle; },
-                              [spinner, angle](const float& z) {
-                                  *angle = z;
-                                  spinner->setLocalEulerAngles({0, 0, z});
-                              },
-                              kSpinnerStepDegrees, kSpinnerStepSeconds)
-        ->setEase(engine::Ease::Linear)
+    engine::TransformTweens::localRotate(spinner, {0, 0, kSpinnerStepDegrees}, kSpinnerStepSeconds)
+        ->setRelative()
+        .setEase(engine::Ease::Linear)
         .setLoops(engine::Tween::kEndless, engine::LoopType::Incremental);
 }
 
