@@ -42,6 +42,17 @@ bool isMark(std::uint32_t cp) {
            (cp >= 0x0E47 && cp <= 0x0E4E);
 }
 
+// The byte length of the character at s[i] with the marks drawn on it: where a line may break.
+std::size_t clusterLen(const std::string& s, std::size_t i) {
+    std::size_t n = charLen(s, i);
+    while (i + n < s.size()) {
+        const std::size_t m = charLen(s, i + n);
+        if (!isMark(codePoint(s, i + n, m))) break;
+        n += m;
+    }
+    return n;
+}
+
 // The fonts a text draws with: its own, and the fallback, opened on the first character its own lacks.
 struct Fonts {
     struct Run {
@@ -132,11 +143,11 @@ std::vector<std::string> layoutLines(const Fonts& f, const std::string& text, fl
                 while (f.width(line) > wrap && line.size() > 1) {
                     std::size_t cut = 0, next = 0;
                     while (next < line.size()) {
-                        const std::size_t n = next + charLen(line, next);
+                        const std::size_t n = next + clusterLen(line, next);
                         if (f.width(line.substr(0, n)) > wrap) break;
                         cut = next = n;
                     }
-                    if (cut == 0) cut = charLen(line, 0);
+                    if (cut == 0) cut = clusterLen(line, 0);
                     lines.push_back(line.substr(0, cut));
                     line = line.substr(cut);
                 }

@@ -106,6 +106,12 @@ TEST_F(RendererTextTest, MixedTextSwitchesFontPerGlyphOnOneBaseline) {
     ASSERT_TRUE(mixed.tex && latin.tex && word.tex);
     keep(mixed, "thai-mixed-text");
     EXPECT_EQ(mixed.size.x, latin.size.x + word.size.x);
+    // Measuring (what layouts and text widths use) agrees with drawing.
+    RendererTextStyle st;
+    st.size = 32;
+    const core::Vector2 measured = RendererText::measure("Load " + kThai, st);
+    EXPECT_EQ(measured.x, mixed.size.x);
+    EXPECT_EQ(measured.y, mixed.size.y);
 
     // The Latin letters keep DejaVu's shapes; the Thai ones follow, shifted by the Latin advance.
     const int latinWidth = static_cast<int>(latin.size.x);
@@ -139,4 +145,14 @@ TEST_F(RendererTextTest, TextsTheirFontCoversDrawAsBefore) {
     EXPECT_EQ(plain.size.x, alone.size.x);
     EXPECT_EQ(plain.size.y, alone.size.y);
     EXPECT_EQ(plain.tex->pixels(), alone.tex->pixels());
+}
+
+TEST_F(RendererTextTest, WrappingNeverParksAThaiMarkAtTheStartOfALine) {
+    RendererTextStyle st;
+    st.size = 32;
+    st.wrapWidth = 1; // narrower than any letter: every break that may happen does
+    // A mark stays on its letter, so a text wraps into as many lines as the same text without its marks.
+    const char* const pairs[][2] = {{"ลั", "ล"}, {"ลัง", "ลง"}, {"กำลังโหลด", "กำลงโหลด"}, {"ที่นี่", "ทน"}};
+    for (const auto& p : pairs)
+        EXPECT_FLOAT_EQ(RendererText::measure(p[0], st).y, RendererText::measure(p[1], st).y) << p[0];
 }
