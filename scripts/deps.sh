@@ -9,7 +9,7 @@ packages=(
   libprotobuf-dev protobuf-compiler
   libssl-dev openssl libpugixml-dev libboost-dev libcurl4-openssl-dev curl nlohmann-json3-dev
   libpcre2-dev libzip-dev libsqlite3-dev libicu-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core fonts-thai-tlwg
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-websockets python3-cryptography
 )

@@ -87,7 +87,8 @@ asm(".text\n.p2align 4\nhearth_lazy_common:\n"
     // libSDL2_image
     HEARTH_LAZY(1, IMG_Init) HEARTH_LAZY(1, IMG_Load_RW) HEARTH_LAZY(1, IMG_SaveJPG_RW) HEARTH_LAZY(1, IMG_SavePNG_RW)
     // libSDL2_ttf
-    HEARTH_LAZY(2, TTF_CloseFont) HEARTH_LAZY(2, TTF_FontHeight) HEARTH_LAZY(2, TTF_FontLineSkip) HEARTH_LAZY(2, TTF_Init)
+    HEARTH_LAZY(2, TTF_CloseFont) HEARTH_LAZY(2, TTF_FontAscent) HEARTH_LAZY(2, TTF_FontDescent) HEARTH_LAZY(2, TTF_FontHeight) HEARTH_LAZY(2, TTF_FontLineSkip)
+    HEARTH_LAZY(2, TTF_GlyphIsProvided32) HEARTH_LAZY(2, TTF_Init)
     HEARTH_LAZY(2, TTF_OpenFontRW) HEARTH_LAZY(2, TTF_RenderUTF8_Blended) HEARTH_LAZY(2, TTF_SetFontStyle)
     HEARTH_LAZY(2, TTF_SizeUTF8) HEARTH_LAZY(2, TTF_WasInit)
     // libcurl

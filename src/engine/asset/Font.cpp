@@ -61,21 +61,41 @@ _TTF_Font* Font::at(int pixelSize) {
     return f;
 }
 
+bool Font::provides(std::uint32_t codePoint) {
+    // Any size answers: which glyphs a face has does not depend on the size it is opened at.
+    TTF_Font* f = sizes_.empty() ? at(16) : sizes_.begin()->second;
+    return f && TTF_GlyphIsProvided32(f, codePoint) != 0;
+}
+
+namespace {
+
+std::shared_ptr<Font> systemFont(const std::string& path, const char* name, const std::string& without) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        core::Log::warning(std::string("the font ") + name + " is missing (" + path + "): " + without);
+        return nullptr;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    auto f = std::make_shared<Font>(bytes.str());
+    f->setName(name);
+    return f;
+}
+
+} // namespace
+
 std::string Font::defaultPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
+std::string Font::fallbackPath() { return "/usr/share/fonts/truetype/tlwg/Garuda.ttf"; }
 
 std::shared_ptr<Font> Font::defaultFont() {
-    static const std::shared_ptr<Font> font = []() -> std::shared_ptr<Font> {
-        std::ifstream in(defaultPath(), std::ios::binary);
-        if (!in) {
-            core::Log::warning("the default font is missing (" + defaultPath() + "): texts without a font draw nothing");
-            return nullptr;
-        }
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        auto f = std::make_shared<Font>(bytes.str());
-        f->setName(kDefaultName);
-        return f;
-    }();
+    static const std::shared_ptr<Font> font =
+        systemFont(defaultPath(), kDefaultName, "texts without a font draw nothing");
+    return font;
+}
+
+std::shared_ptr<Font> Font::fallbackFont() {
+    static const std::shared_ptr<Font> font =
+        systemFont(fallbackPath(), "Garuda", "Thai letters draw as boxes");
     return font;
 }
 

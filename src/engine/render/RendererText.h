@@ -3,6 +3,10 @@
 // text meshes to tint. Lines break at "\n" and, when a wrap width is given, between words (a word longer
 // than the width breaks between characters). Lines are aligned left, centred or right within the block.
 // Rich-text tags (<b>, <i>, <color=...>, <size=...> and their ends) are dropped from what is drawn.
+// Each character draws with the text's font when it has a glyph for it, else with the fallback font
+// (Font::fallbackFont, for Thai) when that has one, else as the text's font's missing-glyph box; a combining
+// mark stays with the font of the character before it when that font has the mark. Runs of different fonts
+// share one baseline.
 #include <memory>
 #include <string>
 
@@ -21,6 +25,7 @@ struct RendererTextStyle {
     float wrapWidth = 0;     // 0: no wrapping
     bool bold = false, italic = false;
     bool richText = true;
+    bool fallback = true;    // false: the text's font alone draws every character
 };
 
 class RendererText {
