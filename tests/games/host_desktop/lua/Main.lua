@@ -63,6 +63,11 @@ StartCoroutine(function()
     local ok, err = pcall(CallAndroid.InstallNewVersion, "/no/such/package.apk")
     check(not ok and tostring(err):find("there is no package file", 1, true), "installing a missing file fails: " .. tostring(err))
 
-    if failures == 0 then Util.Log("ALL PASSED") end
-    Engine.Application.Quit(failures == 0 and 0 or 1)
+    if failures ~= 0 then Engine.Application.Quit(1) return end
+    Util.Log("ALL PASSED")
+    -- The game ends by asking the host to exit.
+    CallAndroid.doBeforeExit()
+    CallAndroid.doExit()
+    WaitForEndOfFrame()
+    Util.Log("still running after doExit")
 end)
