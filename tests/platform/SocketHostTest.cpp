@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -10,7 +11,11 @@
 #include "HostTestSupport.h"
 #include "core/Error.h"
 #include "engine/object/Engine.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/HostBridge.h"
 #include "engine/platform/HostMessages.h"
+#include "engine/platform/Settings.h"
+#include "platform/PlatformHost.h"
 #include "platform/SocketHost.h"
 
 using namespace hearth;
@@ -150,4 +155,24 @@ TEST(HostSocketConnect, NoHostAtThePathFailsNamingIt) {
     } catch (const core::Error& e) {
         EXPECT_EQ(std::string(e.what()), "cannot connect to the external host at " + path + ": No such file or directory");
     }
+}
+
+TEST_F(SocketHostTest, InstalledWithASocketPathItGreetsTheHostAndPumpsItsMessages) {
+    engine::Settings::set("host_socket_connect_timeout", "1");
+    engine::Application::setGameName("greeter");
+    platform::PlatformHost::install({path, {}});
+    peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    EXPECT_EQ(engine::HostBridge::currentActivity()->kind(), "external");
+    pollfd p{peer, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    EXPECT_EQ(received(), R"({"type":"hello","protocol":1,"game":"greeter"})" "\n");
+    send(R"({"type":"message","object":"AndroidCall","method":"LoginResult","arg":"{}"})" "\n");
+    // The message is in flight: pump until it has come, bounded.
+    for (int i = 0; i < 200 && got.empty(); ++i) {
+        ::poll(&p, 0, 5);
+        platform::PlatformHost::pump();
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"LoginResult:{}"}));
+    engine::Settings::clear();
 }
