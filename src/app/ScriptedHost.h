@@ -3,7 +3,7 @@
 // the game the way the platform does — a named message with one text argument, sent to a scene object by
 // name — so each line names the object, the method and the text:
 //
-//   {"frame": 30, "object": "AndroidCall", "method": "RechargeResult", "arg": "ok"}
+//   {"frame": 30, "object": "AndroidCall", "method": "PayResult", "arg": "ok"}
 //
 // "arg" may be left out (the empty text). Every component of that object whose class has a method of that name
 // receives it, in component order. Lines are one JSON object each; blank lines and lines starting with "#"
@@ -30,8 +30,8 @@ public:
     void deliver(std::int64_t frame);
     const std::vector<Message>& messages() const { return messages_; }
 
-    // Sends one message: false (and a warning in the log) when no object of that name or no component with
-    // that method exists.
+    // Sends one message through the engine's send-message mechanism (engine::HostMessages::send): false (and a
+    // warning in the log) when no object of that name or no component with that method exists.
     static bool send(const std::string& object, const std::string& method, const std::string& arg);
 
 private:

@@ -22,6 +22,7 @@
 #include "res/Seams.h"
 #include "ui/UILanguage.h"
 #include "net/websocket/WsTransport.h"
+#include "platform/PlatformHost.h"
 
 namespace hearth::app {
 
@@ -64,6 +65,14 @@ void wireServices(engine::Engine& engine) {
     // The game connection: its settings, and its events delivered in the frame's transport-pump phase.
     net::WsTransport::configure(net::WsTransportConfig::fromSettings());
     engine.addHook(engine::Engine::Phase::TransportPump, [] { net::WsTransport::pumpAll(); });
+}
+
+void wireHost(engine::Engine& engine, const std::string& hostSocket, std::function<void()> restart) {
+    platform::PlatformHost::Options options;
+    options.socketPath = hostSocket;
+    options.restart = std::move(restart);
+    platform::PlatformHost::install(options);
+    engine.addHook(engine::Engine::Phase::PlatformEvents, [] { platform::PlatformHost::pump(); });
 }
 
 bool bootScene() {

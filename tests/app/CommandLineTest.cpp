@@ -96,3 +96,15 @@ TEST(CommandLine, ParsesTheToolCommands) {
                                "--input", "--host", "--set"})
         EXPECT_NE(helpText().find(option), std::string::npos) << option;
 }
+
+TEST(CommandLine, HostSocketNamesTheExternalHost) {
+    EXPECT_EQ(parseCommandLine({"run", "g", "--host-socket", "/tmp/h.sock"}).run.hostSocket, "/tmp/h.sock");
+    EXPECT_EQ(parseCommandLine({"run", "g"}).run.hostSocket, "");
+    try {
+        parseCommandLine({"run", "g", "--host-socket"});
+        ADD_FAILURE() << "a missing socket path passed";
+    } catch (const UsageError& e) {
+        EXPECT_EQ(e.message, "option --host-socket needs a value");
+    }
+    EXPECT_NE(helpText().find("--host-socket PATH"), std::string::npos);
+}
