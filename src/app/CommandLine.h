@@ -21,6 +21,8 @@ struct RunOptions {
     std::string inputFile;
     std::string hostFile;
     std::vector<std::pair<std::string, std::string>> settings; // --set KEY=VALUE, in order
+    std::string profileFile;         // --profile FILE: sample the scripts, write collapsed stacks there
+    bool watch = false;              // --watch: reload changed scripts and assets of a game source folder
 };
 
 struct PackOptions {

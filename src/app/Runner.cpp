@@ -7,6 +7,7 @@
 #include "app/ScriptLimits.h"
 #include "app/ScriptedHost.h"
 #include "app/ShellBundles.h"
+#include "app/profile/ProfileSession.h"
 #include "app/Wiring.h"
 #include "core/Error.h"
 #include "core/Log.h"
@@ -110,17 +111,26 @@ int runGame(const RunOptions& o) {
     if (platform->hasWindow()) engine.addHook(engine::Engine::Phase::Render, [&] { engine::Renderer::instance().presentTo(*platform); });
     wireServices(engine);
 
+    std::unique_ptr<ProfileSession> profile;
+    if (!o.profileFile.empty()) profile = std::make_unique<ProfileSession>(o.profileFile);
+    long frames = 0;
+    auto finishProfile = [&] {
+        if (profile) profile->finish(frames);
+    };
+
     ScriptLimits limits(platform->hasWindow());
     limits.begin("the boot");
     const bool booted = bootScene();
     limits.end();
-    if (!booted) return 1;
+    if (!booted) {
+        finishProfile();
+        return 1;
+    }
 
     const bool simulated = o.dt.has_value();
     const int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
     const auto framePeriod = std::chrono::duration<double>(1.0 / fps);
     auto last = std::chrono::steady_clock::now();
-    long frames = 0;
     auto limitReached = [&] {
         return (o.frames && frames >= *o.frames) || (o.seconds && engine::Time::time >= *o.seconds);
     };
@@ -141,6 +151,7 @@ int runGame(const RunOptions& o) {
         // Real time: wait for the next frame's moment, unless this frame was the last.
         if (!simulated && !engine.quitRequested() && !limitReached()) std::this_thread::sleep_until(last + framePeriod);
     }
+    finishProfile();
     return engine.quitRequested() ? engine.exitCode() : 0;
 }
 
