@@ -8,6 +8,7 @@
 #include "app/ScriptedHost.h"
 #include "app/ShellBundles.h"
 #include "app/profile/ProfileSession.h"
+#include "app/watch/LiveReload.h"
 #include "app/Wiring.h"
 #include "core/Error.h"
 #include "core/Log.h"
@@ -110,6 +111,12 @@ int runGame(const RunOptions& o) {
     // With a window, every frame shows what the game draws.
     if (platform->hasWindow()) engine.addHook(engine::Engine::Phase::Render, [&] { engine::Renderer::instance().presentTo(*platform); });
     wireServices(engine);
+    // Watching starts before the boot, so that no edit made meanwhile is missed.
+    std::unique_ptr<LiveReload> live;
+    if (o.watch) {
+        live = std::make_unique<LiveReload>(o.game);
+        engine.addHook(engine::Engine::Phase::PlatformEvents, [&live] { live->onFrame(); });
+    }
 
     std::unique_ptr<ProfileSession> profile;
     if (!o.profileFile.empty()) profile = std::make_unique<ProfileSession>(o.profileFile);

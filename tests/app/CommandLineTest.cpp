@@ -96,3 +96,13 @@ TEST(CommandLine, ParsesTheToolCommands) {
                                "--input", "--host", "--set"})
         EXPECT_NE(helpText().find(option), std::string::npos) << option;
 }
+
+TEST(CommandLine, ParsesTheProfileAndWatchOptions) {
+    const RunOptions r = parseCommandLine({"run", "games/demo", "--profile", "p.txt", "--watch"}).run;
+    EXPECT_EQ(r.profileFile, "p.txt");
+    EXPECT_TRUE(r.watch);
+    const RunOptions plain = parseCommandLine({"run", "games/demo"}).run;
+    EXPECT_TRUE(plain.profileFile.empty());
+    EXPECT_FALSE(plain.watch);
+    EXPECT_THROW(parseCommandLine({"run", "games/demo", "--profile"}), UsageError);
+}
