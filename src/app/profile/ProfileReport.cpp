@@ -89,9 +89,10 @@ std::string ProfileReport::summary(const std::string& file, std::size_t top) con
     double frameSeconds = 0;
     for (int p = FramePhases::Outside + 1; p < FramePhases::kCount; ++p) frameSeconds += data_.phaseSeconds[p];
 
-    std::string out = format("profile: %ld script samples (asked every %d ms, one per %.2f ms of processor time); "
-                             "%ld frames took %.3f s (%.3f ms a frame); collapsed stacks in %s\n",
-                             samples, data_.intervalMs, data_.secondsPerSample * 1000.0, data_.frames, frameSeconds,
+    std::string out = format("profile: %ld script samples and %ld of the engine's (asked every %d ms, one per %.2f ms of "
+                             "processor time); %ld frames took %.3f s (%.3f ms a frame); collapsed stacks in %s\n",
+                             samples, data_.engineSamples, data_.intervalMs, data_.secondsPerSample * 1000.0,
+                             data_.frames, frameSeconds,
                              data_.frames > 0 ? frameSeconds * 1000.0 / static_cast<double>(data_.frames) : 0.0,
                              file.c_str());
     auto list = [&](const char* title, const Ranking& ranking) {

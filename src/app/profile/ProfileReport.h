@@ -27,6 +27,7 @@ public:
         std::array<double, engine::FramePhases::kCount> phaseSeconds{};
         int intervalMs = 1;             // the interval asked for
         double secondsPerSample = 0.001; // what one sample stood for, measured
+        long engineSamples = 0;          // reported at a script but taken while the engine ran
         long frames = 0;
     };
     using Ranking = std::vector<std::pair<std::string, long>>;

@@ -39,6 +39,7 @@ void ProfileSession::finish(long frames) {
     data.stacks = profiler_->stacks();
     data.intervalMs = profiler_->intervalMs();
     data.secondsPerSample = profiler_->secondsPerSample();
+    data.engineSamples = profiler_->engineSamples();
     data.frames = frames;
     for (int p = 0; p < engine::FramePhases::kCount; ++p)
         data.phaseSeconds[p] = engine::FramePhases::seconds(static_cast<engine::FramePhases::Phase>(p));

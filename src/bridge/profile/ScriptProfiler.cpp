@@ -1,6 +1,8 @@
 #include "bridge/profile/ScriptProfiler.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <ctime>
 
 #include <lua.hpp>
@@ -17,6 +19,10 @@ double processSeconds() {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 } // namespace
 
 ScriptProfiler::~ScriptProfiler() { stop(); }
@@ -29,6 +35,7 @@ void ScriptProfiler::start(lua_State* L, int intervalMs) {
     L_ = L;
     intervalMs_ = ProfilerTicks::intervalMs();
     cpuStart_ = processSeconds();
+    lastReport_ = steadySeconds();
 }
 
 void ScriptProfiler::stop() {
@@ -57,8 +64,19 @@ void ScriptProfiler::onSample(void* data, lua_State* L, int samples, int vmstate
     }
     if (vmstate == 'G') key += ";[gc]";
     else if (vmstate == 'J') key += ";[jit]";
-    self->stacks_[key] += samples;
+    // Credit the stack with the samples it can have taken (see the header).
+    const double now = steadySeconds();
+    double window = now - self->lastReport_;
+    self->lastReport_ = now;
+    if (engine::FramePhases::measuring()) window = std::min(window, engine::FramePhases::secondsSinceChange());
+    // What a sample stands for so far (the kernel's timer may tick more slowly than asked).
+    const double perSample = std::max(self->intervalMs_ / 1000.0, (processSeconds() - self->cpuStart_) /
+                                                                      static_cast<double>(self->samples_ + samples));
+    const long possible = std::max(1L, static_cast<long>(std::ceil(window / perSample)));
+    const long credited = std::min(static_cast<long>(samples), possible);
+    self->stacks_[key] += credited;
     self->samples_ += samples;
+    self->engineSamples_ += samples - credited;
 }
 
 } // namespace hearth::bridge

@@ -8,6 +8,12 @@
 // LuaJIT names it ("module:name", or "module:line" where no name is known). Time the VM spent collecting
 // garbage or compiling ends the stack with "[gc]" or "[jit]".
 //
+// LuaJIT reports the ticks that came while no script ran (the engine rendering, say) at the next script it
+// runs. So that they do not land on whatever script comes first, a report is credited to the running stack
+// only for the time it can have run: since the previous report and since the frame last changed phase
+// (engine::FramePhases, when measuring), at least one sample; the rest are counted as the engine's
+// (engineSamples()).
+//
 // LuaJIT's one profiler is shared with the frame watchdog through ProfilerTicks. Main thread only.
 #include <cstddef>
 #include <string>
@@ -35,9 +41,10 @@ public:
     void stop();
     bool running() const { return L_ != nullptr; }
 
-    // Samples per stack, and their sum.
+    // Samples credited to each stack; every sample LuaJIT reported; those left to the engine (see above).
     const std::unordered_map<std::string, long>& stacks() const { return stacks_; }
     long samples() const { return samples_; }
+    long engineSamples() const { return engineSamples_; }
     int intervalMs() const { return intervalMs_; }
     // What one sample stood for, measured: the process's processor time while sampling, per sample. The
     // ticks follow processor time at the kernel's timer resolution (often 4 ms, whatever was asked for), so
@@ -50,7 +57,8 @@ private:
     lua_State* L_ = nullptr;
     int intervalMs_ = kDefaultIntervalMs;
     std::unordered_map<std::string, long> stacks_;
-    long samples_ = 0;
+    long samples_ = 0, engineSamples_ = 0;
+    double lastReport_ = 0; // steady-clock seconds
     double cpuStart_ = 0, cpuSeconds_ = 0;
     std::string key_; // reused between samples
 };

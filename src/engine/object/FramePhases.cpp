@@ -47,6 +47,10 @@ double FramePhases::seconds(Phase phase) {
     return std::chrono::duration<double>(d).count();
 }
 
+double FramePhases::secondsSinceChange() {
+    return on_ ? std::chrono::duration<double>(Clock::now() - since).count() : 0;
+}
+
 void FramePhases::enter(Phase phase) {
     if (on_) {
         const Clock::time_point now = Clock::now();

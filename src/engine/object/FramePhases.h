@@ -26,6 +26,8 @@ public:
     static Phase current() { return current_; }
     // Seconds spent in the phase while measuring (up to now for the running phase).
     static double seconds(Phase phase);
+    // Seconds since the frame last changed phase (a scope began or ended); 0 when not measuring.
+    static double secondsSinceChange();
 
     // Marks the phase for its lifetime, then gives the frame back to the phase it interrupted.
     class Scope {

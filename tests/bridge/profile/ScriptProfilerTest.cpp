@@ -1,6 +1,7 @@
 // Script sampling through LuaJIT's profiler, sharing it with the frame watchdog.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -88,4 +89,31 @@ TEST(ScriptProfiler, SharesLuaJITsProfilerWithTheFrameWatchdog) {
     lua.doString(kBusy, "=busy");
     watchdog.disarm();
     EXPECT_EQ(reports.count(), 2u);
+}
+
+// LuaJIT reports the ticks that came while the engine ran at the next script; they are the engine's, not that
+// script's.
+TEST(ScriptProfiler, TicksThatCameWhileNoScriptRanAreNotCreditedToTheNextScript) {
+    LuaState lua;
+    ScriptProfiler profiler;
+    FramePhases::start();
+    profiler.start(lua.handle(), 1);
+    for (int frame = 0; frame < 5; ++frame) {
+        {
+            FramePhases::Scope part(FramePhases::Render);
+            // 40 ms of processor time in the engine: about ten ticks at the usual 4 ms timer step, more at 1 ms.
+            const std::clock_t until = std::clock() + CLOCKS_PER_SEC / 25;
+            while (std::clock() < until) {
+            }
+        }
+        FramePhases::Scope part(FramePhases::Beats);
+        lua.doString("quick = (quick or 0) + 1", "=quick");
+    }
+    profiler.stop();
+    FramePhases::stop();
+    EXPECT_GE(profiler.samples(), 20); // the engine's ticks were reported ...
+    long credited = 0;
+    for (const auto& [stack, count] : profiler.stacks()) credited += count;
+    EXPECT_LE(credited, 5) << "at most one for each of the five short scripts";
+    EXPECT_EQ(credited + profiler.engineSamples(), profiler.samples());
 }

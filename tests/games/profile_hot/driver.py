@@ -8,7 +8,7 @@ import sys
 
 hearth, game, work = sys.argv[1:4]
 profile = f"{work}/profile.txt"
-run = subprocess.run([hearth, "run", game, "--headless", "--dt", "0.02", "--frames", "60",
+run = subprocess.run([hearth, "run", game, "--headless", "--dt", "0.02", "--frames", "50",
                       "--data-dir", f"{work}/data", "--log", f"{work}/log.txt", "--profile", profile],
                      capture_output=True, text=True, timeout=120)
 out = run.stdout

@@ -1,4 +1,5 @@
 -- One hot function, a warm one that takes about a quarter of its time and a light one, called every frame.
+-- The work varies from frame to frame, so that the profiler's ticks cannot keep landing at one point of it.
 Work = Work or {}
 
 function Work.Burn(n)
@@ -21,6 +22,7 @@ end
 
 function Work.Tick()
     Work.Light()
-    sink = Work.Burn(200000) + Work.Warm(50000)
+    local n = 300000 + math.random(0, 150000)
+    sink = Work.Burn(n) + Work.Warm(n / 4)
     Work.Light()
 end
