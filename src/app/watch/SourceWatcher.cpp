@@ -63,6 +63,14 @@ void SourceWatcher::watchTree(const std::string& relative) {
     }
 }
 
+void SourceWatcher::addFiles(const std::string& relative, std::set<std::string>& into) const {
+    std::error_code ec;
+    const fs::path root = fs::path(dir_) / relative;
+    if (!fs::is_directory(fs::symlink_status(root, ec))) return;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && !it->is_symlink(ec)) into.insert((fs::path(relative) / it->path().lexically_relative(root)).string());
+}
+
 std::set<std::string> SourceWatcher::changes() {
     std::set<std::string> changed;
     alignas(inotify_event) char buffer[16 * 1024];
@@ -72,7 +80,12 @@ std::set<std::string> SourceWatcher::changes() {
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-            if (e->mask & IN_Q_OVERFLOW) core::Log::warning("watch: too many changes at once; some were missed");
+            if (e->mask & IN_Q_OVERFLOW) {
+                // Events were lost: everything may have changed.
+                core::Log::warning("watch: too many changes at once; taking every file as changed");
+                for (const char* top : kWatchedFolders) addFiles(top, changed);
+                continue;
+            }
             auto folder = folders_.find(e->wd);
             if (folder == folders_.end() || e->len == 0) continue;
             const std::string relative = (fs::path(folder->second) / e->name).string();
@@ -81,10 +94,7 @@ std::set<std::string> SourceWatcher::changes() {
                 // A new folder (made or moved in) is watched from now on, and what it already holds counts.
                 if (e->mask & (IN_CREATE | IN_MOVED_TO)) {
                     watchTree(relative);
-                    std::error_code ec;
-                    for (const auto& entry : fs::recursive_directory_iterator(fs::path(dir_) / relative, ec))
-                        if (entry.is_regular_file(ec))
-                            changed.insert((fs::path(relative) / entry.path().lexically_relative(fs::path(dir_) / relative)).string());
+                    addFiles(relative, changed);
                 }
                 continue;
             }

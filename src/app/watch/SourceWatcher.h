@@ -4,6 +4,7 @@
 // asked. A file counts as changed once it is complete: written and closed, moved or linked into place, or
 // deleted; a write still in progress does not. Hidden files and folders (names starting with ".") are left
 // out, as the packer leaves them out, so an editor's temporary file counts only when it is renamed into place.
+// When the kernel's queue overflowed (changes were lost), every file counts as changed.
 // Main thread only; never blocks.
 #include <map>
 #include <set>
@@ -28,6 +29,8 @@ public:
 private:
     void watchTree(const std::string& relative);
     void watchFolder(const std::string& relative);
+    // Every file under the folder (relative to the source folder), into `into`.
+    void addFiles(const std::string& relative, std::set<std::string>& into) const;
 
     std::string dir_;
     int fd_ = -1;
