@@ -74,6 +74,8 @@ RunOptions parseRun(Args& args) {
         else if (a == "--input") o.inputFile = args.value(a);
         else if (a == "--host") o.hostFile = args.value(a);
         else if (a == "--host-socket") o.hostSocket = args.value(a);
+        else if (a == "--profile") o.profileFile = args.value(a);
+        else if (a == "--watch") o.watch = true;
         else if (a == "--set") {
             const std::string& kv = args.value(a);
             const auto eq = kv.find('=');
@@ -191,6 +193,8 @@ Options of run:
   --host FILE        scripted host-application messages
   --host-socket PATH talk to an external host application over this local socket
   --set KEY=VALUE    override a package setting (repeatable; HEARTH_<KEY> environment variables too)
+  --profile FILE     sample the scripts and time the frame phases: collapsed stacks to FILE, a summary at the end
+  --watch            (a game source folder) reload changed scripts and bundle assets while the game runs
 
 Exit status: 0 after a normal end (the game asked to exit, or a frame or time limit was reached), 1 when boot
 failed, 2 for a bad command line, 4 when a frame ran longer than the setting frame_time_limit (default 10 s

@@ -22,6 +22,8 @@ struct RunOptions {
     std::string hostFile;
     std::string hostSocket;          // --host-socket PATH: the external host application's local socket
     std::vector<std::pair<std::string, std::string>> settings; // --set KEY=VALUE, in order
+    std::string profileFile;         // --profile FILE: sample the scripts, write collapsed stacks there
+    bool watch = false;              // --watch: reload changed scripts and assets of a game source folder
 };
 
 struct PackOptions {

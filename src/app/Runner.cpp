@@ -7,6 +7,8 @@
 #include "app/ScriptLimits.h"
 #include "app/ScriptedHost.h"
 #include "app/ShellBundles.h"
+#include "app/profile/ProfileSession.h"
+#include "app/watch/LiveReload.h"
 #include "app/Wiring.h"
 #include "core/Error.h"
 #include "core/Log.h"
@@ -117,18 +119,33 @@ int runGame(const RunOptions& o) {
         restart = true;
         engine.requestQuit(0);
     });
+    // Watching starts before the boot, so that no edit made meanwhile is missed.
+    std::unique_ptr<LiveReload> live;
+    if (o.watch) {
+        live = std::make_unique<LiveReload>(o.game);
+        engine.addHook(engine::Engine::Phase::PlatformEvents, [&live] { live->onFrame(); });
+    }
+
+    std::unique_ptr<ProfileSession> profile;
+    if (!o.profileFile.empty()) profile = std::make_unique<ProfileSession>(o.profileFile);
+    long frames = 0;
+    auto finishProfile = [&] {
+        if (profile) profile->finish(frames);
+    };
 
     ScriptLimits limits(platform->hasWindow());
     limits.begin("the boot");
     const bool booted = bootScene();
     limits.end();
-    if (!booted) return 1;
+    if (!booted) {
+        finishProfile();
+        return 1;
+    }
 
     const bool simulated = o.dt.has_value();
     const int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
     const auto framePeriod = std::chrono::duration<double>(1.0 / fps);
     auto last = std::chrono::steady_clock::now();
-    long frames = 0;
     auto limitReached = [&] {
         return (o.frames && frames >= *o.frames) || (o.seconds && engine::Time::time >= *o.seconds);
     };
@@ -149,6 +166,7 @@ int runGame(const RunOptions& o) {
         // Real time: wait for the next frame's moment, unless this frame was the last.
         if (!simulated && !engine.quitRequested() && !limitReached()) std::this_thread::sleep_until(last + framePeriod);
     }
+    finishProfile();
     return engine.quitRequested() ? engine.exitCode() : 0;
 }
 

@@ -4,6 +4,7 @@
 #include "bridge/LuaState.h"
 #include "core/ClassBuilder.h"
 #include "core/Error.h"
+#include "engine/object/FramePhases.h"
 #include "engine/object/LifeCycle.h"
 #include "engine/object/Time.h"
 
@@ -39,6 +40,7 @@ void LuaLooper::Start() {
 
 void LuaLooper::Update() {
     if (!luaState || !UpdateEvent) return;
+    engine::FramePhases::Scope part(engine::FramePhases::Beats);
     lua_State* L = luaState->handle();
     if (const int status = bridge::beatUpdate(L, engine::Time::deltaTime, engine::Time::unscaledDeltaTime))
         bridge::throwBeatError(L, status);
@@ -48,6 +50,7 @@ void LuaLooper::Update() {
 
 void LuaLooper::LateUpdate() {
     if (!luaState || !LateUpdateEvent) return;
+    engine::FramePhases::Scope part(engine::FramePhases::Beats);
     lua_State* L = luaState->handle();
     if (const int status = bridge::beatLateUpdate(L)) bridge::throwBeatError(L, status);
     luaState->collectReleased();
@@ -56,6 +59,7 @@ void LuaLooper::LateUpdate() {
 
 void LuaLooper::FixedUpdate() {
     if (!luaState || !FixedUpdateEvent) return;
+    engine::FramePhases::Scope part(engine::FramePhases::Beats);
     lua_State* L = luaState->handle();
     if (const int status = bridge::beatFixedUpdate(L, engine::Time::fixedDeltaTime)) bridge::throwBeatError(L, status);
     bridge::endBeat(L);

@@ -25,6 +25,15 @@ if [ -f "$game/peer" ]; then
   export PEER_PORT
 fi
 
+# A game checked by more than its log and exit status (the profile it writes, its files edited while it runs)
+# has a `driver.py`: it gets the hearth program, the game folder and a work folder, runs the game itself and
+# exits 0 when every check held.
+if [ -f "$game/driver.py" ]; then
+  if /usr/bin/python3 "$game/driver.py" "$hearth" "$game" "$work"; then echo "PASS $(basename "$game")"; exit 0; fi
+  echo "FAIL $(basename "$game")"
+  exit 1
+fi
+
 args=(run "$game" --headless --dt 0.02 --frames 300 --data-dir "$work/data" --log "$work/log.txt")
 if [ -f "$game/run_args" ]; then
   # shellcheck disable=SC2046
