@@ -22,6 +22,7 @@
 #include "res/Seams.h"
 #include "ui/UILanguage.h"
 #include "net/websocket/WsTransport.h"
+#include "platform/Analytics.h"
 
 namespace hearth::app {
 
@@ -64,6 +65,8 @@ void wireServices(engine::Engine& engine) {
     // The game connection: its settings, and its events delivered in the frame's transport-pump phase.
     net::WsTransport::configure(net::WsTransportConfig::fromSettings());
     engine.addHook(engine::Engine::Phase::TransportPump, [] { net::WsTransport::pumpAll(); });
+    // Analytics events waiting in the data directory go to the collector (when one is set) in batches.
+    engine.addHook(engine::Engine::Phase::TransportPump, [] { platform::Analytics::Pump(); });
 }
 
 bool bootScene() {
