@@ -22,6 +22,7 @@
 #include "res/Seams.h"
 #include "ui/UILanguage.h"
 #include "net/websocket/WsTransport.h"
+#include "platform/AdvertSdk.h"
 #include "platform/Analytics.h"
 
 namespace hearth::app {
@@ -67,6 +68,8 @@ void wireServices(engine::Engine& engine) {
     engine.addHook(engine::Engine::Phase::TransportPump, [] { net::WsTransport::pumpAll(); });
     // Analytics events waiting in the data directory go to the collector (when one is set) in batches.
     engine.addHook(engine::Engine::Phase::TransportPump, [] { platform::Analytics::Pump(); });
+    // The advert SDK's events reach the advert bridge on the main thread.
+    engine.addHook(engine::Engine::Phase::TransportPump, [] { platform::AdvertSdk::Pump(); });
 }
 
 bool bootScene() {
