@@ -24,6 +24,7 @@
 #include "net/websocket/WsTransport.h"
 #include "platform/AdvertSdk.h"
 #include "platform/Analytics.h"
+#include "platform/SocialSdk.h"
 
 namespace hearth::app {
 
@@ -70,6 +71,8 @@ void wireServices(engine::Engine& engine) {
     engine.addHook(engine::Engine::Phase::TransportPump, [] { platform::Analytics::Pump(); });
     // The advert SDK's events reach the advert bridge on the main thread.
     engine.addHook(engine::Engine::Phase::TransportPump, [] { platform::AdvertSdk::Pump(); });
+    // The social-login SDK's answers reach the social bridge on the main thread.
+    engine.addHook(engine::Engine::Phase::TransportPump, [] { platform::SocialSdk::Pump(); });
 }
 
 bool bootScene() {
