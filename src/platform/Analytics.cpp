@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -35,8 +36,8 @@ const char* Analytics::dependenciesName(Dependencies status) {
     return "UnavailableInvalid";
 }
 
-Analytics::Analytics(std::filesystem::path folder, AnalyticsUploadSettings upload)
-    : queue_(std::move(folder)), uploader_(queue_, std::move(upload)) {}
+Analytics::Analytics(std::filesystem::path folder, AnalyticsUploadSettings upload, std::uint64_t maxFileBytes)
+    : queue_(std::move(folder), maxFileBytes), uploader_(queue_, std::move(upload)) {}
 
 std::string Analytics::eventLine(std::string_view name, const std::vector<AnalyticsParameter>& parameters,
                                  std::int64_t timeMs) {
@@ -68,7 +69,11 @@ void Analytics::logEvent(std::string_view name, const std::vector<AnalyticsParam
 
 Analytics& Analytics::current() {
     auto& client = slot();
-    if (!client) client = std::make_unique<Analytics>(folderOfRun(), AnalyticsUploadSettings::fromSettings());
+    if (!client) {
+        const auto limit = engine::Settings::getInt("analytics_max_file_bytes", static_cast<std::int64_t>(AnalyticsQueue::kDefaultMaxBytes));
+        client = std::make_unique<Analytics>(folderOfRun(), AnalyticsUploadSettings::fromSettings(),
+                                             static_cast<std::uint64_t>(std::max<std::int64_t>(1024, limit)));
+    }
     return *client;
 }
 

@@ -28,7 +28,8 @@ public:
     // "Available", "UnavailableMissing", "UnavailablePermission", "UnavailableInvalid".
     static const char* dependenciesName(Dependencies status);
 
-    Analytics(std::filesystem::path folder, AnalyticsUploadSettings upload);
+    Analytics(std::filesystem::path folder, AnalyticsUploadSettings upload,
+              std::uint64_t maxFileBytes = AnalyticsQueue::kDefaultMaxBytes);
 
     void logEvent(std::string_view name, const std::vector<AnalyticsParameter>& parameters = {});
     // The JSON line of one event.
@@ -39,7 +40,8 @@ public:
     AnalyticsUploader& uploader() { return uploader_; }
 
     // ---- the run's client ----
-    // Made on first use in <data directory>/analytics with the uploader's settings; throws core::Error when the
+    // Made on first use in <data directory>/analytics with the uploader's settings and the file limit
+    // analytics_max_file_bytes; throws core::Error when the
     // folder cannot be made.
     static Analytics& current();
     // The frame's part: lets the run's client start its next batch (nothing when none was made yet).

@@ -39,7 +39,8 @@ void writeAll(int fd, std::string_view data, const std::string& what, const fs::
 
 } // namespace
 
-AnalyticsQueue::AnalyticsQueue(fs::path folder) : events_(folder / "events.jsonl"), cursor_(folder / "events.sent") {
+AnalyticsQueue::AnalyticsQueue(fs::path folder, std::uint64_t maxBytes)
+    : events_(folder / "events.jsonl"), cursor_(folder / "events.sent"), maxBytes_(maxBytes) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) throw core::Error("analytics: cannot create the folder " + folder.string() + ": " + ec.message());
@@ -59,6 +60,9 @@ std::uint64_t AnalyticsQueue::size() const {
 }
 
 void AnalyticsQueue::append(std::string_view line) {
+    if (size() + line.size() + 2 > maxBytes_)
+        throw core::Error("analytics: cannot append to " + events_.string() + ": it would pass its limit of " +
+                          std::to_string(maxBytes_) + " bytes (analytics_max_file_bytes) while the collector has not taken its lines");
     const int fd = ::open(events_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) fail("open", events_);
     std::string data;

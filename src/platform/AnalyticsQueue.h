@@ -19,10 +19,13 @@ class AnalyticsQueue {
 public:
     // The queue in `folder` (created when missing): events.jsonl and events.sent. Throws core::Error naming
     // the folder or file that cannot be created or read.
-    explicit AnalyticsQueue(std::filesystem::path folder);
+    explicit AnalyticsQueue(std::filesystem::path folder, std::uint64_t maxBytes = kDefaultMaxBytes);
+
+    // The file's limit, so that a collector that stays away cannot fill the disk.
+    static constexpr std::uint64_t kDefaultMaxBytes = 64ull << 20;
 
     // Appends one line (without its line break) and flushes it to the disk. Throws core::Error naming the
-    // file when it cannot be written.
+    // file when it cannot be written, or when the line would take it past its limit (the line is not kept).
     void append(std::string_view line);
 
     struct Batch {
@@ -48,6 +51,7 @@ private:
     std::filesystem::path events_;
     std::filesystem::path cursor_;
     std::uint64_t sent_ = 0;
+    std::uint64_t maxBytes_;
 };
 
 } // namespace hearth::platform

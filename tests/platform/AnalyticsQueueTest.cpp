@@ -66,3 +66,19 @@ TEST(AnalyticsQueueTest, ACursorBeyondTheFileMeansTheEmptyingWasCutShort) {
     q.append("{\"n\":1}");
     EXPECT_EQ(q.peek(10, 1 << 20).lines, "{\"n\":1}\n") << "a new line after the restart is not skipped";
 }
+
+TEST(AnalyticsQueueTest, AFullFileRefusesTheLineAndKeepsWhatItHas) {
+    TempFolder dir;
+    AnalyticsQueue q(dir.path(), 20);
+    q.append("0123456789");
+    try {
+        q.append("0123456789");
+        FAIL() << "the second line passes the limit";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("limit of 20 bytes"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("events.jsonl"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readFile(q.eventsFile()), "0123456789\n");
+    q.acknowledge(q.peek(10, 100).end);
+    EXPECT_NO_THROW(q.append("0123456789")) << "once sent, there is room again";
+}
