@@ -73,6 +73,7 @@ RunOptions parseRun(Args& args) {
         else if (a == "--log") o.logFile = args.value(a);
         else if (a == "--input") o.inputFile = args.value(a);
         else if (a == "--host") o.hostFile = args.value(a);
+        else if (a == "--host-socket") o.hostSocket = args.value(a);
         else if (a == "--set") {
             const std::string& kv = args.value(a);
             const auto eq = kv.find('=');
@@ -188,6 +189,7 @@ Options of run:
   --log FILE         also write the log to FILE
   --input FILE       scripted input: one JSON object a line, keyed by frame number
   --host FILE        scripted host-application messages
+  --host-socket PATH talk to an external host application over this local socket
   --set KEY=VALUE    override a package setting (repeatable; HEARTH_<KEY> environment variables too)
 
 Exit status: 0 after a normal end (the game asked to exit, or a frame or time limit was reached), 1 when boot

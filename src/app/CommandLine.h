@@ -20,6 +20,7 @@ struct RunOptions {
     std::string logFile;
     std::string inputFile;
     std::string hostFile;
+    std::string hostSocket;          // --host-socket PATH: the external host application's local socket
     std::vector<std::pair<std::string, std::string>> settings; // --set KEY=VALUE, in order
 };
 

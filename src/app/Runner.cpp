@@ -109,6 +109,7 @@ int runGame(const RunOptions& o) {
     // With a window, every frame shows what the game draws.
     if (platform->hasWindow()) engine.addHook(engine::Engine::Phase::Render, [&] { engine::Renderer::instance().presentTo(*platform); });
     wireServices(engine);
+    wireHost(engine, o.hostSocket);
 
     ScriptLimits limits(platform->hasWindow());
     limits.begin("the boot");

@@ -8,9 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Error.h"
-#include "core/Log.h"
-#include "core/TypeRegistry.h"
-#include "engine/scene/SceneObject.h"
+#include "engine/platform/HostMessages.h"
 
 namespace hearth::app {
 
@@ -75,22 +73,7 @@ void ScriptedHost::deliver(std::int64_t frame) {
 }
 
 bool ScriptedHost::send(const std::string& objectName, const std::string& method, const std::string& arg) {
-    engine::SceneObject* object = engine::SceneObject::Find(objectName);
-    if (!object) {
-        core::Log::warning("host message " + method + ": no scene object named " + objectName);
-        return false;
-    }
-    bool delivered = false;
-    for (engine::Component* c : object->GetComponents<engine::Component>()) {
-        const core::ClassInfo* cls = c->hostClass();
-        const core::MethodGroup* g = cls ? cls->findMethod(method) : nullptr;
-        if (!g) continue;
-        const core::Value argument(arg);
-        g->call(c, &argument, 1);
-        delivered = true;
-    }
-    if (!delivered) core::Log::warning("host message " + method + ": no component of " + objectName + " takes it");
-    return delivered;
+    return engine::HostMessages::send(objectName, method, arg);
 }
 
 } // namespace hearth::app

@@ -25,6 +25,7 @@
 #include "platform/AdvertSdk.h"
 #include "platform/Analytics.h"
 #include "platform/SocialSdk.h"
+#include "platform/PlatformHost.h"
 
 namespace hearth::app {
 
@@ -73,6 +74,13 @@ void wireServices(engine::Engine& engine) {
     engine.addHook(engine::Engine::Phase::TransportPump, [] { platform::AdvertSdk::Pump(); });
     // The social-login SDK's answers reach the social bridge on the main thread.
     engine.addHook(engine::Engine::Phase::TransportPump, [] { platform::SocialSdk::Pump(); });
+}
+
+void wireHost(engine::Engine& engine, const std::string& hostSocket) {
+    platform::PlatformHost::Options options;
+    options.socketPath = hostSocket;
+    platform::PlatformHost::install(options);
+    engine.addHook(engine::Engine::Phase::PlatformEvents, [] { platform::PlatformHost::pump(); });
 }
 
 bool bootScene() {

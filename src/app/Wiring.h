@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // What connects the services to the frame loop and to the build settings, and what the boot scene is.
 namespace hearth::engine {
 class Engine;
@@ -8,6 +10,10 @@ namespace hearth::app {
 
 // Hooks the services' pumps into the frame (transport pumps) and copies the build settings they read.
 void wireServices(engine::Engine& engine);
+
+// Installs the host application (the external host at `hostSocket` when it is not empty, else the desktop
+// host) and delivers its messages in the frame's platform-events phase.
+void wireHost(engine::Engine& engine, const std::string& hostSocket);
 
 // Loads the package's boot scene: the setting `boot_scene` names a scene of the bundle `boot_bundle`
 // (default "scenes"). Without `boot_scene` the boot scene is made here: one scene object "LuaManager" carrying

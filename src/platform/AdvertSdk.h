@@ -5,7 +5,7 @@
 // calls once per frame; a second subscription gets every event a second time.
 //
 // Backends: the sandbox (SandboxAdvertSdk, the default: readiness, failures, reward and closing from the
-// settings) and, with --host-socket, the external host's.
+// settings) and, with --host-socket, the external host's (HostAdvertSdk).
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,7 +54,8 @@ public:
     virtual void pump() = 0;
 
     // ---- the process's SDK ----
-    // The backend the setting advert_sdk names ("sandbox"; "host" once an external host is connected).
+    // The backend the setting advert_sdk names: "sandbox", "host" (HostAdvertSdk), or "auto" (the default):
+    // the host's when the run's host is the external one, else the sandbox.
     static AdvertSdk& current();
     // Replaces it (the app at start, tests); null: the next current() chooses again.
     static void install(std::unique_ptr<AdvertSdk> sdk);

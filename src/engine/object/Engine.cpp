@@ -13,6 +13,8 @@
 #include "engine/object/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GUIUtility.h"
+#include "engine/platform/HostBridge.h"
+#include "engine/platform/HostMessages.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/Screen.h"
@@ -182,6 +184,8 @@ void Engine::reset() {
     QualitySettings::reset();
     RenderSettings::reset();
     GUIUtility::reset();
+    HostBridge::reset();
+    HostMessages::reset();
 }
 
 } // namespace hearth::engine

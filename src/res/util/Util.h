@@ -129,6 +129,10 @@ public:
     static std::string LoadFileByXXTea(const std::string& path);
     static void SaveFileByXXTea(const std::string& path, const std::string& content);
     static bool IsStFilter(const std::optional<std::string>& input); // nothing: false
+    // The phone clipboard, through the host application bridge (defined by the platform library, above this
+    // one); GetClipboardContent gives the empty text when the host gives nothing.
+    static bool SetClipboardContent(const std::string& content);
+    static std::string GetClipboardContent();
 
     // ---- helpers the operations share with the services above (not script members) ----
     // Bytes as hexadecimal digits, two a byte.
