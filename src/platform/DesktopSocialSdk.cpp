@@ -1,5 +1,7 @@
 #include "platform/DesktopSocialSdk.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "core/Error.h"
@@ -7,6 +9,17 @@
 #include "res/http/HttpTransport.h"
 
 namespace hearth::platform {
+
+std::vector<std::string> DesktopSocialSettings::loginWords(const std::string& login) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t bar = login.find('|', start);
+        words.push_back(login.substr(start, bar - start));
+        if (bar == std::string::npos) return words;
+        start = bar + 1;
+    }
+}
 
 DesktopSocialSettings DesktopSocialSettings::fromSettings() {
     using engine::Settings;
@@ -20,8 +33,9 @@ DesktopSocialSettings DesktopSocialSettings::fromSettings() {
     s.share = Settings::getString("social_sandbox_share", s.share);
     s.postId = Settings::getString("social_sandbox_post_id", s.postId);
     s.shareError = Settings::getString("social_sandbox_share_error", s.shareError);
-    if (s.login != "success" && s.login != "cancel" && s.login != "error" && s.login != "nouser")
-        throw core::Error("social_sandbox_login: \"" + s.login + "\" is none of success, cancel, error, nouser");
+    for (const std::string& word : loginWords(s.login))
+        if (word != "success" && word != "cancel" && word != "error" && word != "nouser")
+            throw core::Error("social_sandbox_login: \"" + word + "\" is none of success, cancel, error, nouser");
     if (s.share != "posted" && s.share != "noid" && s.share != "cancel" && s.share != "error")
         throw core::Error("social_sandbox_share: \"" + s.share + "\" is none of posted, noid, cancel, error");
     return s;
@@ -38,16 +52,19 @@ void DesktopSocialSdk::init(std::function<void()> done) {
 void DesktopSocialSdk::logInWithReadPermissions(const std::vector<std::string>& permissions,
                                                 std::function<void(const SocialLoginAnswer&)> done) {
     permissions_ = permissions;
-    due_.push_back([this, done = std::move(done)] {
+    const std::vector<std::string> words = DesktopSocialSettings::loginWords(settings_.login);
+    const std::string outcome = words[std::min(logins_, words.size() - 1)];
+    ++logins_;
+    due_.push_back([this, outcome, done = std::move(done)] {
         SocialLoginAnswer answer;
         if (!initialized_) {
             answer.error = "the SDK is not initialised";
-        } else if (settings_.login == "success") {
+        } else if (outcome == "success") {
             token_ = settings_.token;
             userId_ = settings_.userId;
-        } else if (settings_.login == "cancel") {
+        } else if (outcome == "cancel") {
             answer.cancelled = true;
-        } else if (settings_.login == "error") {
+        } else if (outcome == "error") {
             answer.error = settings_.loginError;
         }
         if (done) done(answer);

@@ -12,6 +12,7 @@
 // "cancel", or "error" (text social_sandbox_share_error).
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/SocialSdk.h"
 
@@ -27,6 +28,9 @@ struct DesktopSocialSettings {
     std::string share = "posted";
     std::string postId = "1029_5501";
     std::string shareError = "sandbox share refused";
+
+    // The words of `login`, split at every "|".
+    static std::vector<std::string> loginWords(const std::string& login);
 
     // The settings above; an unknown login or share word raises core::Error naming the key.
     static DesktopSocialSettings fromSettings();
@@ -64,6 +68,7 @@ private:
     std::string userId_;
     int activations_ = 0;
     int initCalls_ = 0;
+    std::size_t logins_ = 0;
     std::vector<std::string> permissions_;
     std::string sharedUrl_;
     std::deque<std::function<void()>> due_;

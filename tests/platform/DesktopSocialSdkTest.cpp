@@ -117,3 +117,20 @@ TEST(DesktopSocialSdkTest, LoginOutcomesComeFromTheSettings) {
         EXPECT_EQ(sdk.isInitialized(), !c.appId.empty());
     }
 }
+
+TEST(DesktopSocialSdkTest, EachLoginTakesTheNextWordAndTheLastRepeats) {
+    DesktopSocialSettings s = settingsFor("");
+    s.login = "cancel|nouser|success";
+    DesktopSocialSdk sdk(s);
+    EXPECT_TRUE(logIn(sdk).cancelled);
+    std::vector<bool> loggedIn;
+    for (int i = 0; i < 3; ++i) {
+        bool done = false;
+        sdk.logInWithReadPermissions({}, [&](const SocialLoginAnswer&) { done = true; });
+        sdk.pump();
+        EXPECT_TRUE(done);
+        loggedIn.push_back(sdk.isLoggedIn());
+        sdk.logOut();
+    }
+    EXPECT_EQ(loggedIn, (std::vector<bool>{false, true, true}));
+}

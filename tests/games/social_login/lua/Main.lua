@@ -1,6 +1,7 @@
--- Social login and share as scripts see them: the login's result arrives through "MainCall" as "LoginResult"
--- (here from a graph answer without a picture: the avatar is empty), sharing only writes log lines, and
--- logging out tells scripts nothing.
+-- Social login and share as scripts see them: each login's result arrives through "MainCall" as
+-- "LoginResult": cancelled (exactly two members), neither cancelled nor logged in (msg null), an error, and a
+-- success whose graph answer has no picture (the avatar is empty). Sharing only writes log lines, and logging
+-- out tells scripts nothing.
 local failures = 0
 local function check(cond, what)
     if cond then Util.Log("ok " .. what) else failures = failures + 1; Util.LogError("FAIL " .. what) end
@@ -27,12 +28,30 @@ check(FacebookManager.isInit == false, "isInit starts false")
 FacebookManager.isInit = true
 check(FacebookManager.isInit == true, "scripts may set isInit")
 
-StartCoroutine(function()
+-- One login: the JSON text of its one LoginResult.
+local function login()
+    calls = {}
     fb:Login()
     check(#calls == 0, "the result comes later")
     check(waitUntil(function() return #calls > 0 end), "the login ends")
     check(#calls == 1 and #calls[1] == 2 and calls[1][1] == "LoginResult", "one LoginResult with its JSON")
-    local json = calls[1][2]
+    return calls[1] and calls[1][2]
+end
+
+StartCoroutine(function()
+    local cancelled = login()
+    check(cancelled == '{"code":-1,"loginType":5}', "the cancelled form: " .. tostring(cancelled))
+    local members = 0
+    for _ in pairs(cjson.decode(cancelled)) do members = members + 1 end
+    check(members == 2, "a cancelled login has exactly two members")
+
+    local nouser = login()
+    check(nouser == '{"code":1,"loginType":5,"msg":null}' and cjson.decode(nouser).msg == cjson.null,
+          "neither cancelled nor logged in: an error whose msg is null: " .. tostring(nouser))
+    local refused = login()
+    check(refused == '{"code":1,"loginType":5,"msg":"sandbox login refused"}', "an error with its text: " .. tostring(refused))
+
+    local json = login()
     check(json == '{"code":0,"loginType":5,"id":"1029","nickname":"Ada","avatar":""}', "the success form: " .. tostring(json))
     check(cjson.decode(json).avatar == "", "no picture: an empty avatar")
 
