@@ -62,7 +62,11 @@ std::string gameName(const engine::Package& package) {
     return fs::path(package.dataPath()).stem().string();
 }
 
+bool restart = false;
+
 } // namespace
+
+bool restartRequested() { return restart; }
 
 int runGame(const RunOptions& o) {
     if (!o.logFile.empty() && !core::Log::setFile(o.logFile))
@@ -109,7 +113,10 @@ int runGame(const RunOptions& o) {
     // With a window, every frame shows what the game draws.
     if (platform->hasWindow()) engine.addHook(engine::Engine::Phase::Render, [&] { engine::Renderer::instance().presentTo(*platform); });
     wireServices(engine);
-    wireHost(engine, o.hostSocket);
+    wireHost(engine, o.hostSocket, [&engine] {
+        restart = true;
+        engine.requestQuit(0);
+    });
 
     ScriptLimits limits(platform->hasWindow());
     limits.begin("the boot");

@@ -9,4 +9,8 @@ namespace hearth::app {
 // past frame_time_limit ends the process with ScriptLimits::kFrameTimeExitStatus from inside the frame).
 int runGame(const RunOptions& options);
 
+// True once the host application asked for a restart (doRestart on the desktop host): the run ended, and main
+// starts the same command line again in place of this process.
+bool restartRequested();
+
 } // namespace hearth::app

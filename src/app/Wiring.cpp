@@ -76,9 +76,10 @@ void wireServices(engine::Engine& engine) {
     engine.addHook(engine::Engine::Phase::TransportPump, [] { platform::SocialSdk::Pump(); });
 }
 
-void wireHost(engine::Engine& engine, const std::string& hostSocket) {
+void wireHost(engine::Engine& engine, const std::string& hostSocket, std::function<void()> restart) {
     platform::PlatformHost::Options options;
     options.socketPath = hostSocket;
+    options.restart = std::move(restart);
     platform::PlatformHost::install(options);
     engine.addHook(engine::Engine::Phase::PlatformEvents, [] { platform::PlatformHost::pump(); });
 }

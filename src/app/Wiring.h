@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 // What connects the services to the frame loop and to the build settings, and what the boot scene is.
@@ -12,8 +13,9 @@ namespace hearth::app {
 void wireServices(engine::Engine& engine);
 
 // Installs the host application (the external host at `hostSocket` when it is not empty, else the desktop
-// host) and delivers its messages in the frame's platform-events phase.
-void wireHost(engine::Engine& engine, const std::string& hostSocket);
+// host) and delivers its messages in the frame's platform-events phase; `restart` is what the desktop host's
+// doRestart does.
+void wireHost(engine::Engine& engine, const std::string& hostSocket, std::function<void()> restart = {});
 
 // Loads the package's boot scene: the setting `boot_scene` names a scene of the bundle `boot_bundle`
 // (default "scenes"). Without `boot_scene` the boot scene is made here: one scene object "LuaManager" carrying

@@ -163,7 +163,13 @@ core::Value DesktopHost::exit(const core::Values&) {
 }
 
 core::Value DesktopHost::restart(const core::Values& a) {
-    if (!restart_) return exit(a);
+    const auto done = Settings::getInt("restart_count", 0);
+    const auto most = Settings::getInt("desktop_max_restarts", 10);
+    if (!restart_ || done >= most) {
+        if (restart_) core::Log::error("doRestart: the run was restarted " + std::to_string(done) + " times (desktop_max_restarts); it ends instead");
+        return exit(a);
+    }
+    core::Log::info("doRestart: the run ends and starts again");
     requests_.push_back(current_);
     restart_();
     return {};

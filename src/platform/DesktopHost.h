@@ -13,7 +13,8 @@
 //                                  desktop_head_name, default the picture's file name), then "UploadHeadImage"
 //   installApk(path)               checks the file exists, logs and records the request: never runs anything
 //   gamePause, doBeforeExit, openGooglePlay   logged and recorded
-//   doExit / doRestart             end the run (status 0) / the restart handler
+//   doExit / doRestart             end the run (status 0) / the restart handler, at most desktop_max_restarts
+//                                  times in a row (the setting restart_count: restarts so far), then as doExit
 //
 // Every call is logged as HostCallLog writes it. An unknown method or wrong argument types raise core::Error.
 #include <functional>
