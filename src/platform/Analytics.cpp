@@ -77,11 +77,31 @@ Analytics& Analytics::current() {
     return *client;
 }
 
+namespace {
+bool startLooked = false;
+} // namespace
+
 void Analytics::Pump() {
-    if (auto& client = slot()) client->uploader().tick();
+    auto& client = slot();
+    if (!client && !startLooked) {
+        // Lines a previous run left unsent go out even when this run logs nothing: with a collector set, the
+        // client is made on the first frame.
+        startLooked = true;
+        if (!engine::Settings::getString("analytics_collector_url", "").empty()) {
+            try {
+                current();
+            } catch (const std::exception& e) {
+                core::Log::error(e.what());
+            }
+        }
+    }
+    if (client) client->uploader().tick();
 }
 
-void Analytics::reset() { slot().reset(); }
+void Analytics::reset() {
+    slot().reset();
+    startLooked = false;
+}
 
 namespace {
 

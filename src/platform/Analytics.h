@@ -44,7 +44,8 @@ public:
     // analytics_max_file_bytes; throws core::Error when the
     // folder cannot be made.
     static Analytics& current();
-    // The frame's part: lets the run's client start its next batch (nothing when none was made yet).
+    // The frame's part: lets the run's client start its next batch. With a collector set, the first call makes
+    // the client, so that what an earlier run left unsent is sent without waiting for a new event.
     static void Pump();
     // Forgets the run's client (tests, and a second run in one process).
     static void reset();

@@ -4,6 +4,8 @@
 
 #include "../res/HttpPeerTestSupport.h"
 #include "PlatformPeerTestSupport.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Settings.h"
 #include "platform/Analytics.h"
 
 using namespace hearth;
@@ -106,4 +108,26 @@ TEST(AnalyticsUploaderTest, AFlakyCollectorGetsEveryLineOnceInOrder) {
     }));
     EXPECT_EQ(run.uploader().backoff(), 0ms) << "a success starts the back-off again from the shortest";
     EXPECT_EQ(names(collected(peer)), (std::vector<std::string>{"e0", "e1", "e2", "e3", "e4"}));
+}
+
+TEST(AnalyticsUploaderTest, ARunThatLogsNothingStillSendsWhatTheLastRunLeft) {
+    PlatformPeer peer;
+    TempFolder dir;
+    {
+        // The last run had no collector: its events stayed in the file.
+        Analytics last(dir.path() / "analytics", AnalyticsUploadSettings{});
+        last.logEvent("left_behind");
+    }
+    engine::Application::setDataDirectory(dir.path().string());
+    engine::Settings::set("analytics_collector_url", peer.url("/collect"));
+    Analytics::reset();
+    const bool delivered = runFramesUntil([&] {
+        Analytics::Pump();
+        return collected(peer)["lines"].size() == 1;
+    });
+    Analytics::reset();
+    engine::Settings::clear();
+    engine::Application::setDataDirectory("");
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(names(collected(peer)), (std::vector<std::string>{"left_behind"}));
 }
