@@ -35,6 +35,22 @@ struct RewardedVideoListener {
     std::function<void(const std::string& placementId, const AdvertRecord&)> closed;
 };
 
+// One event of the rewarded-video object, as the backends queue or receive them.
+struct AdvertEvent {
+    enum class Kind { Loaded, LoadFailed, Started, Ended, Failed, Clicked, Rewarded, Closed };
+    Kind kind;
+    std::string placementId;
+    AdvertRecord record; // Started, Ended, Clicked, Rewarded, Closed
+    AdvertError error;   // LoadFailed, Failed
+
+    bool carriesRecord() const { return kind != Kind::Loaded && kind != Kind::LoadFailed && kind != Kind::Failed; }
+    bool carriesError() const { return kind == Kind::LoadFailed || kind == Kind::Failed; }
+};
+
+// Hands the event to each listener in turn (a copy of the list: a handler may subscribe again, and the new
+// subscription gets the next events).
+void deliverAdvertEvent(std::vector<RewardedVideoListener> listeners, const AdvertEvent& event);
+
 class AdvertSdk {
 public:
     virtual ~AdvertSdk() = default;

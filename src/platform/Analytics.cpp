@@ -70,7 +70,8 @@ void Analytics::logEvent(std::string_view name, const std::vector<AnalyticsParam
 Analytics& Analytics::current() {
     auto& client = slot();
     if (!client) {
-        const auto limit = engine::Settings::getInt("analytics_max_file_bytes", static_cast<std::int64_t>(AnalyticsQueue::kDefaultMaxBytes));
+        const auto limit = engine::Settings::getInt("analytics_max_file_bytes",
+                                                    static_cast<std::int64_t>(AnalyticsQueue::kDefaultMaxBytes));
         client = std::make_unique<Analytics>(folderOfRun(), AnalyticsUploadSettings::fromSettings(),
                                              static_cast<std::uint64_t>(std::max<std::int64_t>(1024, limit)));
     }

@@ -62,7 +62,8 @@ std::uint64_t AnalyticsQueue::size() const {
 void AnalyticsQueue::append(std::string_view line) {
     if (size() + line.size() + 2 > maxBytes_)
         throw core::Error("analytics: cannot append to " + events_.string() + ": it would pass its limit of " +
-                          std::to_string(maxBytes_) + " bytes (analytics_max_file_bytes) while the collector has not taken its lines");
+                          std::to_string(maxBytes_) +
+                          " bytes (analytics_max_file_bytes) while the collector has not taken its lines");
     const int fd = ::open(events_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) fail("open", events_);
     std::string data;

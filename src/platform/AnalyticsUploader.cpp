@@ -13,7 +13,9 @@ AnalyticsUploadSettings AnalyticsUploadSettings::fromSettings() {
     AnalyticsUploadSettings s;
     s.collectorUrl = Settings::getString("analytics_collector_url", "");
     s.batchEvents = static_cast<std::size_t>(std::max<std::int64_t>(1, Settings::getInt("analytics_batch_events", 50)));
-    const auto seconds = [](double v) { return std::chrono::milliseconds(static_cast<std::int64_t>(std::max(0.001, v) * 1000)); };
+    const auto seconds = [](double v) {
+        return std::chrono::milliseconds(static_cast<std::int64_t>(std::max(0.001, v) * 1000));
+    };
     s.retryMin = seconds(Settings::getDouble("analytics_retry_min_seconds", 1));
     s.retryMax = std::max(s.retryMin, seconds(Settings::getDouble("analytics_retry_max_seconds", 60)));
     s.requestTimeout = seconds(Settings::getDouble("analytics_request_timeout_seconds", 30));
@@ -39,13 +41,15 @@ void AnalyticsUploader::tick(Clock::time_point now) {
     request.timeout = settings_.requestTimeout;
     *inFlight_ = true;
     res::HttpTransport::current().send(
-        std::move(request), [self = self_, inFlight = inFlight_, end = batch.end, count = batch.count](res::HttpResponse& r) {
+        std::move(request),
+        [self = self_, inFlight = inFlight_, end = batch.end, count = batch.count](res::HttpResponse& r) {
             *inFlight = false;
             if (*self == nullptr) return; // the uploader is gone; the lines stay in the file for the next one
-            std::string why;
-            if (!r.succeeded())
-                why = r.finished() ? "status " + std::to_string(r.status) : std::string(res::httpStateName(r.state)) + ": " + r.error;
-            (*self)->finished(r.succeeded() && r.status != 304, end, count, why, Clock::now());
+            // Only a 2xx answer says the collector kept the lines.
+            const bool accepted = r.finished() && r.status >= 200 && r.status <= 299;
+            const std::string why = r.finished() ? "status " + std::to_string(r.status)
+                                                 : std::string(res::httpStateName(r.state)) + ": " + r.error;
+            (*self)->finished(accepted, end, count, why, Clock::now());
         });
 }
 

@@ -1,5 +1,9 @@
 #include "platform/HostAdvertSdk.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
 #include "core/Error.h"
 #include "core/Log.h"
 #include "engine/platform/HostMessages.h"
@@ -12,14 +16,15 @@ using Result = engine::HostActivity::Result;
 
 HostAdvertSdk::HostAdvertSdk() {
     HostCallLog::addSecretMethod("adInit");
-    receiver_ = engine::HostMessages::addReceiver(kObject, [this](const std::string& method, const std::string& arg) {
-        return receive(method, arg);
-    });
+    receiver_ = engine::HostMessages::addReceiver(
+        kObject, [this](const std::string& method, const std::string& arg) { return receive(method, arg); });
 }
 
 HostAdvertSdk::~HostAdvertSdk() { engine::HostMessages::removeReceiver(receiver_); }
 
-void HostAdvertSdk::setChannel(const std::string& channel) { CallAndroid::CallHost("adSetChannel", {core::Value(channel)}, Result::None); }
+void HostAdvertSdk::setChannel(const std::string& channel) {
+    CallAndroid::CallHost("adSetChannel", {core::Value(channel)}, Result::None);
+}
 
 void HostAdvertSdk::setDebugLog(bool on) {
     CallAndroid::CallHost("adSetDebugLog", {core::Value(static_cast<std::int32_t>(on ? 1 : 0))}, Result::None);
@@ -38,32 +43,23 @@ bool HostAdvertSdk::hasReadyAd(const std::string& placementId) {
     return v.isBool() && v.asBool();
 }
 
-void HostAdvertSdk::show(const std::string& placementId) { CallAndroid::CallHost("adShow", {core::Value(placementId)}, Result::None); }
+void HostAdvertSdk::show(const std::string& placementId) {
+    CallAndroid::CallHost("adShow", {core::Value(placementId)}, Result::None);
+}
 
 bool HostAdvertSdk::receive(const std::string& method, const std::string& arg) {
-    using Record = void (*)(const RewardedVideoListener&, const std::string&, const AdvertRecord&);
-    using Failure = void (*)(const RewardedVideoListener&, const std::string&, const AdvertError&);
-    struct Kind {
-        const char* method;
-        Record record;   // events with an impression record
-        Failure failure; // events with an error
-        bool plain;      // onAdLoad: the placement alone
+    using Kind = AdvertEvent::Kind;
+    static const std::pair<const char*, Kind> kMethods[] = {
+        {"onAdLoad", Kind::Loaded},        {"onAdLoadFail", Kind::LoadFailed}, {"onAdVideoStart", Kind::Started},
+        {"onAdVideoEnd", Kind::Ended},     {"onAdVideoFail", Kind::Failed},    {"onAdClick", Kind::Clicked},
+        {"onReward", Kind::Rewarded},      {"onAdClose", Kind::Closed},
     };
-    static const Kind kinds[] = {
-        {"onAdLoad", nullptr, nullptr, true},
-        {"onAdLoadFail", nullptr, +[](const RewardedVideoListener& l, const std::string& id, const AdvertError& e) { if (l.loadFailed) l.loadFailed(id, e); }, false},
-        {"onAdVideoStart", +[](const RewardedVideoListener& l, const std::string& id, const AdvertRecord& r) { if (l.videoStarted) l.videoStarted(id, r); }, nullptr, false},
-        {"onAdVideoEnd", +[](const RewardedVideoListener& l, const std::string& id, const AdvertRecord& r) { if (l.videoEnded) l.videoEnded(id, r); }, nullptr, false},
-        {"onAdVideoFail", nullptr, +[](const RewardedVideoListener& l, const std::string& id, const AdvertError& e) { if (l.videoFailed) l.videoFailed(id, e); }, false},
-        {"onAdClick", +[](const RewardedVideoListener& l, const std::string& id, const AdvertRecord& r) { if (l.clicked) l.clicked(id, r); }, nullptr, false},
-        {"onReward", +[](const RewardedVideoListener& l, const std::string& id, const AdvertRecord& r) { if (l.rewarded) l.rewarded(id, r); }, nullptr, false},
-        {"onAdClose", +[](const RewardedVideoListener& l, const std::string& id, const AdvertRecord& r) { if (l.closed) l.closed(id, r); }, nullptr, false},
-    };
-    const Kind* kind = nullptr;
-    for (const Kind& k : kinds)
-        if (method == k.method) kind = &k;
-    if (kind == nullptr) return false;
+    const auto found = std::find_if(std::begin(kMethods), std::end(kMethods),
+                                    [&](const auto& m) { return method == m.first; });
+    if (found == std::end(kMethods)) return false;
+    AdvertEvent event{found->second, "", AdvertRecord::object(), {}};
 
+    const std::string name = std::string(kObject) + "." + method;
     const auto j = AdvertRecord::parse(arg, nullptr, false);
     const auto text = [&](const char* key) -> std::optional<std::string> {
         if (!j.is_object() || !j.contains(key)) return std::nullopt;
@@ -74,34 +70,21 @@ bool HostAdvertSdk::receive(const std::string& method, const std::string& arg) {
     };
     const std::optional<std::string> id = text("placementId");
     if (!id) {
-        core::Log::warning(std::string("advert host: the message ") + kObject + "." + method +
+        core::Log::warning("advert host: the message " + name +
                            " is not a JSON object with a text \"placementId\"; dropped");
         return true;
     }
-    AdvertRecord record = AdvertRecord::object();
-    AdvertError error;
-    if (kind->record) {
+    event.placementId = *id;
+    if (event.carriesRecord()) {
         if (!j.contains("record") || !j["record"].is_object()) {
-            core::Log::warning(std::string("advert host: the message ") + kObject + "." + method +
-                               " has no \"record\" object; dropped");
+            core::Log::warning("advert host: the message " + name + " has no \"record\" object; dropped");
             return true;
         }
-        record = j["record"];
-    } else if (kind->failure) {
-        error.code = text("code").value_or("");
-        error.message = text("message").value_or("");
+        event.record = j["record"];
+    } else if (event.carriesError()) {
+        event.error = {text("code").value_or(""), text("message").value_or("")};
     }
-    // A handler may subscribe again; the new subscription gets the next events.
-    const std::vector<RewardedVideoListener> listeners = listeners_;
-    for (const RewardedVideoListener& l : listeners) {
-        if (kind->plain) {
-            if (l.loaded) l.loaded(*id);
-        } else if (kind->record) {
-            kind->record(l, *id, record);
-        } else {
-            kind->failure(l, *id, error);
-        }
-    }
+    deliverAdvertEvent(listeners_, event);
     return true;
 }
 

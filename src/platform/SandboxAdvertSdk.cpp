@@ -11,6 +11,8 @@ namespace hearth::platform {
 
 namespace {
 
+using Kind = AdvertEvent::Kind;
+
 std::vector<std::string> splitBars(const std::string& text) {
     std::vector<std::string> out;
     if (text.empty()) return out;
@@ -64,7 +66,8 @@ void SandboxAdvertSdk::addAutoLoadPlacements(const std::vector<std::string>& pla
         registrations_.push_back(id);
         if (ready_.count(id)) continue; // already auto-loading
         ready_[id] = false;
-        const bool unfilled = std::find(settings_.unfilled.begin(), settings_.unfilled.end(), id) != settings_.unfilled.end();
+        const auto& unfilledIds = settings_.unfilled;
+        const bool unfilled = std::find(unfilledIds.begin(), unfilledIds.end(), id) != unfilledIds.end();
         if (!initialised_)
             events_.push_back({Kind::LoadFailed, id, {}, {"2002", "the SDK is not initialised"}});
         else if (unfilled)
@@ -106,27 +109,10 @@ void SandboxAdvertSdk::show(const std::string& placementId) {
 
 void SandboxAdvertSdk::pump() {
     if (events_.empty()) return;
-    const Event e = std::move(events_.front());
+    const AdvertEvent e = std::move(events_.front());
     events_.pop_front();
     if (e.kind == Kind::Loaded) ready_[e.placementId] = true;
-    deliver(e);
-}
-
-void SandboxAdvertSdk::deliver(const Event& e) {
-    // A handler may subscribe again; the new subscription gets the next events.
-    const std::vector<RewardedVideoListener> listeners = listeners_;
-    for (const RewardedVideoListener& l : listeners) {
-        switch (e.kind) {
-        case Kind::Loaded: if (l.loaded) l.loaded(e.placementId); break;
-        case Kind::LoadFailed: if (l.loadFailed) l.loadFailed(e.placementId, e.error); break;
-        case Kind::Started: if (l.videoStarted) l.videoStarted(e.placementId, e.record); break;
-        case Kind::Ended: if (l.videoEnded) l.videoEnded(e.placementId, e.record); break;
-        case Kind::Failed: if (l.videoFailed) l.videoFailed(e.placementId, e.error); break;
-        case Kind::Clicked: if (l.clicked) l.clicked(e.placementId, e.record); break;
-        case Kind::Rewarded: if (l.rewarded) l.rewarded(e.placementId, e.record); break;
-        case Kind::Closed: if (l.closed) l.closed(e.placementId, e.record); break;
-        }
-    }
+    deliverAdvertEvent(listeners_, e);
 }
 
 } // namespace hearth::platform

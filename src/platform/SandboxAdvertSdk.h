@@ -55,15 +55,6 @@ public:
     static bool validCredentials(const std::string& appId, const std::string& appKey);
 
 private:
-    enum class Kind { Loaded, LoadFailed, Started, Ended, Failed, Clicked, Rewarded, Closed };
-    struct Event {
-        Kind kind;
-        std::string placementId;
-        AdvertRecord record;
-        AdvertError error;
-    };
-    void deliver(const Event& e);
-
     SandboxAdvertSettings settings_;
     std::string channel_;
     bool debugLog_ = true;
@@ -71,7 +62,7 @@ private:
     std::vector<RewardedVideoListener> listeners_;
     std::vector<std::string> registrations_;
     std::map<std::string, bool> ready_; // registered placements: whether an advert is loaded
-    std::deque<Event> events_;
+    std::deque<AdvertEvent> events_;
     std::size_t showings_ = 0;
 };
 

@@ -89,7 +89,8 @@ void ToponManager::onAdLoad(const std::string& placementId) {
 }
 
 void ToponManager::onAdLoadFail(const std::string& placementId, const AdvertError& error) {
-    HostServices::Log("Developer callback onAdLoadFail :" + placementId + "--erg.code:" + error.code + "--msg:" + error.message);
+    HostServices::Log("Developer callback onAdLoadFail :" + placementId + "--erg.code:" + error.code +
+                      "--msg:" + error.message);
 }
 
 void ToponManager::onAdVideoStartEvent(const std::string&, const AdvertRecord& record) {
@@ -143,18 +144,20 @@ static const core::Registration registration([](core::TypeRegistry& r) {
         .method("AddAutoLoadAdPlacementID", &ToponManager::AddAutoLoadAdPlacementID)
         .method("ShowAutoAd", &ToponManager::ShowAutoAd)
         .method("onAdLoad", &ToponManager::onAdLoad)
-        .method("onAdLoadFail", +[](ToponManager& m, const std::string& id, const std::string& code, const std::string& msg) {
-            m.onAdLoadFail(id, {code, msg});
-        })
+        .method("onAdLoadFail",
+                +[](ToponManager& m, const std::string& id, const std::string& code, const std::string& msg) {
+                    m.onAdLoadFail(id, {code, msg});
+                })
         .method("onAdVideoStartEvent", +[](ToponManager& m, const std::string& id, const std::string& record) {
             m.onAdVideoStartEvent(id, recordFrom(record, "onAdVideoStartEvent"));
         })
         .method("onAdVideoEndEvent", +[](ToponManager& m, const std::string& id, const std::string& record) {
             m.onAdVideoEndEvent(id, recordFrom(record, "onAdVideoEndEvent"));
         })
-        .method("onAdVideoFailEvent", +[](ToponManager& m, const std::string& id, const std::string& code, const std::string& msg) {
-            m.onAdVideoFailEvent(id, {code, msg});
-        })
+        .method("onAdVideoFailEvent",
+                +[](ToponManager& m, const std::string& id, const std::string& code, const std::string& msg) {
+                    m.onAdVideoFailEvent(id, {code, msg});
+                })
         .method("onAdClick", +[](ToponManager& m, const std::string& id, const std::string& record) {
             m.onAdClick(id, recordFrom(record, "onAdClick"));
         })
