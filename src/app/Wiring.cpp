@@ -22,6 +22,9 @@
 #include "res/Seams.h"
 #include "ui/UILanguage.h"
 #include "net/websocket/WsTransport.h"
+#include "platform/AdvertSdk.h"
+#include "platform/Analytics.h"
+#include "platform/SocialSdk.h"
 #include "platform/PlatformHost.h"
 
 namespace hearth::app {
@@ -65,6 +68,12 @@ void wireServices(engine::Engine& engine) {
     // The game connection: its settings, and its events delivered in the frame's transport-pump phase.
     net::WsTransport::configure(net::WsTransportConfig::fromSettings());
     engine.addHook(engine::Engine::Phase::TransportPump, [] { net::WsTransport::pumpAll(); });
+    // Analytics events waiting in the data directory go to the collector (when one is set) in batches.
+    engine.addHook(engine::Engine::Phase::TransportPump, [] { platform::Analytics::Pump(); });
+    // The advert SDK's events reach the advert bridge on the main thread.
+    engine.addHook(engine::Engine::Phase::TransportPump, [] { platform::AdvertSdk::Pump(); });
+    // The social-login SDK's answers reach the social bridge on the main thread.
+    engine.addHook(engine::Engine::Phase::TransportPump, [] { platform::SocialSdk::Pump(); });
 }
 
 void wireHost(engine::Engine& engine, const std::string& hostSocket, std::function<void()> restart) {
