@@ -51,6 +51,8 @@ core::Vector2 Util::ScreenToUIPoint(core::Vector2 pos) {
         canvas = core::Weak<engine::Canvas>(root);
     }
     if (root == nullptr) throw core::Error("ScreenToUIPoint: no root canvas (no scene object \"UIRoot\" with a Canvas, and none set)");
+    // Laid out now, as drawing and hit testing lay it out, so the answer follows the screen and the scale.
+    root->layout();
     const auto* rect = dynamic_cast<const engine::RectTransform*>(root->transform());
     if (rect == nullptr) throw core::Error("ScreenToUIPoint: the canvas '" + root->sceneObject().name() + "' has no RectTransform");
     return engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, pos, root->camera()).value_or(core::Vector2{});
