@@ -9,6 +9,7 @@
 #include "core/Error.h"
 #include "engine/asset/Material.h"
 #include "engine/object/LifeCycle.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -274,6 +275,28 @@ TEST_F(GuideTest, ATargetDestroyedWhileHighlightedEndsCleanly) {
     EXPECT_EQ(controller(overlay)->target.get(), nullptr);
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(controller(overlay)->isRaycastLocationValid({200, 150}, nullptr));
+}
+
+TEST_F(GuideTest, OnACameraCanvasTheHoleIsInCanvasUnitsAndTouchesAreTestedThroughTheCamera) {
+    SceneObject* camObject = SceneObject::New("Main Camera");
+    camObject->transform()->setPosition({7, -3, -10});
+    Camera* cam = camObject->AddComponent<Camera>();
+    Canvas* c = canvas->GetComponent<Canvas>();
+    c->setRenderMode(Canvas::RenderMode::ScreenSpaceCamera);
+    c->setWorldCamera(cam);
+    c->setPlaneDistance(20);
+    c->layout();
+    SceneObject* overlay = makeOverlay();
+    panel(overlay)->Guide(target->sceneObject(), kRect);
+    const Material* m = overlay->GetComponent<Image>()->material().get();
+    EXPECT_NEAR(m->GetVector("_Center").x, -200, 1e-2);
+    EXPECT_NEAR(m->GetVector("_Center").y, -150, 1e-2);
+    EXPECT_NEAR(m->GetFloat("_SliderX"), 100, 1e-2);
+    EXPECT_NEAR(m->GetFloat("_SliderY"), 50, 1e-2);
+    tap(200, 150);
+    EXPECT_EQ(targetClicks.size(), 1u);
+    tap(350, 150);
+    EXPECT_EQ(targetClicks.size(), 1u);
 }
 
 TEST_F(GuideTest, GuideNeedsARectangleTransform) {
