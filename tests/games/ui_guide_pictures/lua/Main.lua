@@ -71,6 +71,11 @@ StartCoroutine(function()
     while not Util.HasFile(dataDir .. "/ScreenShot.png") and Engine.Time.time < start + 1 do WaitForEndOfFrame() end
     check(not ok and Util.HasFile(dataDir .. "/ScreenShot.png"), "a capture without a callback raises and still writes the picture")
 
+    local p = Util.ScreenToUIPoint(Vector2.New(300, 75))
+    local i, ii = Util.GetTextWidth("default", "i", 20), Util.GetTextWidth("default", "ii", 20)
+    check(p.x == 100 and p.y == -75 and i > 0 and ii == 2 * i and Util.canvas == canvasGo:GetComponent("Canvas"),
+          "screen points and text widths are reachable from scripts")
+
     untilFrame(22)
     check(targetClicks == 1, "a touch inside the hole reaches the target")
     untilFrame(25)
