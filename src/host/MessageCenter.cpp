@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 
 #include "bridge/LuaFunction.h"
 #include "bridge/ProtectedCall.h"
@@ -38,9 +37,13 @@ struct State {
     }
 };
 
-// Names are short and mostly the same as the last message's: the lengths and first bytes decide most compares.
+// Names are short and mostly the same as the last message's: compared in place (a call of memcmp for a few
+// bytes costs more than the compare).
 bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 State& state() {
