@@ -40,7 +40,7 @@ void LuaLooper::Start() {
 void LuaLooper::Update() {
     if (!luaState || !UpdateEvent) return;
     lua_State* L = luaState->handle();
-    if (const int status = bridge::beatUpdate(L, engine::Time::deltaTime, engine::Time::unscaledDeltaTime))
+    if (const int status = bridge::beatUpdate(luaState->runtime(), engine::Time::deltaTime, engine::Time::unscaledDeltaTime))
         bridge::throwBeatError(L, status);
     bridge::endBeat(L);
     luaState->collectReleased();
@@ -49,7 +49,7 @@ void LuaLooper::Update() {
 void LuaLooper::LateUpdate() {
     if (!luaState || !LateUpdateEvent) return;
     lua_State* L = luaState->handle();
-    if (const int status = bridge::beatLateUpdate(L)) bridge::throwBeatError(L, status);
+    if (const int status = bridge::beatLateUpdate(luaState->runtime())) bridge::throwBeatError(L, status);
     luaState->collectReleased();
     bridge::endBeat(L);
 }
@@ -57,7 +57,7 @@ void LuaLooper::LateUpdate() {
 void LuaLooper::FixedUpdate() {
     if (!luaState || !FixedUpdateEvent) return;
     lua_State* L = luaState->handle();
-    if (const int status = bridge::beatFixedUpdate(L, engine::Time::fixedDeltaTime)) bridge::throwBeatError(L, status);
+    if (const int status = bridge::beatFixedUpdate(luaState->runtime(), engine::Time::fixedDeltaTime)) bridge::throwBeatError(L, status);
     bridge::endBeat(L);
 }
 
