@@ -21,6 +21,8 @@ struct RunOptions {
     std::string inputFile;
     std::string hostFile;
     std::vector<std::pair<std::string, std::string>> settings; // --set KEY=VALUE, in order
+    std::optional<int> debugPort;    // --debug PORT: the debug adapter on 127.0.0.1 (0: any free port)
+    bool debugWait = false;          // --debug-wait: boot waits until an editor attached and configured
 };
 
 struct PackOptions {

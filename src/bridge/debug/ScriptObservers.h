@@ -1,0 +1,15 @@
+#pragma once
+// Where the bridge tells the script debugger what happened, without the loader or the error handler knowing
+// about it: both are plain function pointers, null (and never called) while no debugger is attached.
+//   chunkLoaded  after a script file compiled (loadChunk), with its chunk name ("@lua/path")
+//   errorRaised  inside the traceback handler, where the stack still shows the raising function
+struct lua_State;
+
+namespace hearth::bridge::debug {
+
+struct ScriptObservers {
+    static inline void (*chunkLoaded)(lua_State* L, const char* chunkName) = nullptr;
+    static inline void (*errorRaised)(lua_State* L) = nullptr;
+};
+
+} // namespace hearth::bridge::debug

@@ -1,0 +1,144 @@
+// The script debugger over a bridge state: no hook while nothing needs one, the line hook only inside files
+// with breakpoints, conditions, log points, error stops and the chunk-name mapping to the game's lua/ files.
+#include <filesystem>
+#include <fstream>
+
+#include <lua.hpp>
+
+#include "../BridgeTestSupport.h"
+#include "bridge/debug/ScriptDebugger.h"
+
+using namespace hearth;
+using bridge::debug::Breakpoint;
+using bridge::debug::ScriptDebugger;
+using bridge::debug::SourceMap;
+using bridge::debug::StopReason;
+
+namespace {
+
+struct Stop {
+    StopReason reason;
+    int line;
+    std::string path, text, probe;
+};
+
+// Records each stop (with the top frame and an expression evaluated there) and lets the script go on.
+class Recorder : public ScriptDebugger::Listener {
+public:
+    explicit Recorder(ScriptDebugger& d) : d_(d) { d_.setListener(this); }
+    ~Recorder() override { d_.setListener(nullptr); }
+
+    void stopped(StopReason reason, const std::string& text) override {
+        const auto frames = d_.inspector().frames();
+        bool ok = false;
+        const std::string probe = probe_.empty() ? "" : d_.inspector().evaluate(probe_, frames.empty() ? 0 : 1, ok).value;
+        stops.push_back({reason, frames.empty() ? 0 : frames[0].line, frames.empty() ? "" : frames[0].path, text, probe});
+        d_.resume();
+    }
+    void output(const std::string& text) override { outputs.push_back(text); }
+    void verified(const std::string& path, const Breakpoint&) override { verifiedPaths.push_back(path); }
+
+    std::string probe_;
+    std::vector<Stop> stops;
+    std::vector<std::string> outputs, verifiedPaths;
+
+private:
+    ScriptDebugger& d_;
+};
+
+class Debugging : public bt::BridgeFixture {
+protected:
+    Debugging() : debugger(SourceMap()) { debugger.attach(lua.handle()); }
+    bool jitOn() { return eval("jit.status()").truthy(); }
+    ScriptDebugger debugger;
+};
+
+TEST_F(Debugging, NoHookAndTheJitOnUntilABreakpointNeedsThem) {
+    EXPECT_FALSE(debugger.hookInstalled());
+    EXPECT_TRUE(jitOn());
+    debugger.setStopOnErrors(true); // error stops come from the error handler, not a hook
+    EXPECT_FALSE(debugger.hookInstalled());
+    debugger.setBreakpoints("/game/lua/a.lua", {Breakpoint{0, 2}});
+    EXPECT_TRUE(debugger.hookInstalled());
+    EXPECT_FALSE(jitOn()); // compiled code would run past the hook
+    debugger.setBreakpoints("/game/lua/a.lua", {});
+    EXPECT_FALSE(debugger.hookInstalled());
+    EXPECT_TRUE(jitOn());
+    debugger.setBreakpoints("/game/lua/a.lua", {Breakpoint{0, 2}});
+    debugger.clear();
+    EXPECT_FALSE(debugger.hookInstalled());
+}
+
+TEST_F(Debugging, TheLineHookRunsOnlyInsideFilesWithBreakpoints) {
+    files["a"] = "return function(f)\n  local inA = (select(2, debug.gethook()))\n  return inA, f()\nend";
+    files["b"] = "return function()\n  local x = 1\n  return (select(2, debug.gethook()))\nend";
+    run("A, B = require('a'), require('b')");
+    debugger.setBreakpoints("/game/lua/a.lua", {Breakpoint{0, 99}});
+    const core::Values masks = run("return A(B)");
+    ASSERT_EQ(masks.size(), 2u);
+    EXPECT_NE(masks[0].asText().find('l'), std::string::npos) << masks[0].asText();
+    EXPECT_EQ(masks[1].asText().find('l'), std::string::npos) << masks[1].asText();
+}
+
+TEST_F(Debugging, ABreakpointStopsWhereItsConditionHoldsAndLogPointsOnlyLog) {
+    Recorder r(debugger);
+    r.probe_ = "i * 10";
+    debugger.setBreakpoints("/game/lua/loop.lua", {Breakpoint{0, 3, "i == 4", ""}, Breakpoint{0, 4, "", "at {i}"}});
+    files["loop"] = "return function()\n  for i = 1, 5 do\n    local twice = i * 2\n    local again = twice\n  end\nend";
+    run("require('loop')()");
+    ASSERT_EQ(r.verifiedPaths.size(), 2u); // loaded after the breakpoints were set
+    ASSERT_EQ(r.stops.size(), 1u);
+    EXPECT_EQ(r.stops[0].reason, StopReason::Breakpoint);
+    EXPECT_EQ(r.stops[0].line, 3);
+    EXPECT_EQ(r.stops[0].probe, "40");
+    EXPECT_EQ(r.outputs, (std::vector<std::string>{"at 1\n", "at 2\n", "at 3\n", "at 4\n", "at 5\n"}));
+}
+
+TEST_F(Debugging, AnUncaughtErrorStopsAtTheRaisingLineWhenAsked) {
+    Recorder r(debugger);
+    files["bad"] = "return function()\n  local n = 1\n  error('broken ' .. n)\nend";
+    run("Bad = require('bad')");
+    EXPECT_THROW(run("Bad()"), std::exception);
+    EXPECT_TRUE(r.stops.empty());
+    debugger.setStopOnErrors(true);
+    r.probe_ = "n";
+    EXPECT_THROW(run("Bad()"), std::exception);
+    ASSERT_EQ(r.stops.size(), 1u);
+    EXPECT_EQ(r.stops[0].reason, StopReason::Exception);
+    EXPECT_EQ(r.stops[0].line, 3);
+    EXPECT_EQ(r.stops[0].probe, "1");
+    EXPECT_NE(r.stops[0].text.find("broken 1"), std::string::npos) << r.stops[0].text;
+    // An error a script catches itself is not a stop.
+    run("pcall(Bad)");
+    EXPECT_EQ(r.stops.size(), 1u);
+}
+
+TEST(SourceMapping, ChunkNamesMapToTheGameSourceFiles) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("hearth-sourcemap-" + std::to_string(::getpid()));
+    fs::create_directories(root / "lua" / "ui");
+    std::ofstream(root / "lua" / "ui" / "Panel.lua") << "return {}";
+    std::ofstream(root / "lua" / "Main.lua") << "";
+    const SourceMap map((root / "lua").string());
+    const std::string panel = fs::weakly_canonical(root / "lua" / "ui" / "Panel.lua").string();
+    struct Case {
+        const char* chunk;
+        std::string path;
+    };
+    for (const Case& c : {Case{"@ui/Panel", panel}, Case{"@ui/panel.lua", panel}, Case{"@Panel", panel},
+                          Case{"@Main.lua", fs::weakly_canonical(root / "lua" / "Main.lua").string()},
+                          Case{"@bridge/start", "bridge/start"}, Case{"=LuaCoroutine", ""}})
+        EXPECT_EQ(map.pathOf(c.chunk), c.path) << c.chunk;
+
+    const std::string key = map.pathKey(panel);
+    EXPECT_EQ(key, "ui/panel");
+    EXPECT_TRUE(SourceMap::matches(SourceMap::chunkKey("@ui/Panel"), key));
+    EXPECT_TRUE(SourceMap::matches(SourceMap::chunkKey("@panel"), key));
+    EXPECT_FALSE(SourceMap::matches(SourceMap::chunkKey("@other/panel"), key));
+    EXPECT_FALSE(SourceMap::matches(SourceMap::chunkKey("=panel"), key));
+    // A path outside the root: the part after its last lua/ folder (a package's game opened in the editor).
+    EXPECT_EQ(map.pathKey("/elsewhere/game/lua/ui/Panel.lua"), "ui/panel");
+    fs::remove_all(root);
+}
+
+} // namespace
