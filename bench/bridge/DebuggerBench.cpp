@@ -47,7 +47,7 @@ end)"},
     {"game/other", "return function()\n  return 1\nend"},
 };
 
-enum class Mode { Off, BreakpointElsewhere, BreakpointInFile };
+enum class Mode { Off, JitOff, BreakpointElsewhere, BreakpointInFile };
 
 struct Fixture {
     bridge::LuaState lua;
@@ -55,7 +55,7 @@ struct Fixture {
     core::CallableRef updateOne, tick;
 
     explicit Fixture(Mode mode) {
-        if (mode != Mode::Off) debugger = std::make_unique<bridge::debug::ScriptDebugger>(bridge::debug::SourceMap());
+        if (mode != Mode::Off && mode != Mode::JitOff) debugger = std::make_unique<bridge::debug::ScriptDebugger>(bridge::debug::SourceMap());
         lua.setFileReader([](const std::string& name) -> std::optional<std::string> {
             if (auto it = kFiles.find(name); it != kFiles.end()) return it->second;
             return bridge::findStartupScript(name);
@@ -63,6 +63,7 @@ struct Fixture {
         bridge::openAll(lua.handle());
         lua.start();
         lua.doString("require('game.world'); require('game.other')");
+        if (mode == Mode::JitOff) lua.doString("jit.off(); jit.flush()");
         if (mode == Mode::BreakpointElsewhere) debugger->setBreakpoints("/g/lua/game/other.lua", {{0, 2}});
         if (mode == Mode::BreakpointInFile) debugger->setBreakpoints("/g/lua/game/hero.lua", {{0, 11}});
         updateOne = lua.getFunction("UpdateOne");
@@ -85,6 +86,8 @@ void scriptDriven(benchmark::State& s, Mode mode) {
 }
 
 void BM_HostFrameDebugOff(benchmark::State& s) { hostDriven(s, Mode::Off); }
+void BM_HostFrameJitOff(benchmark::State& s) { hostDriven(s, Mode::JitOff); }
+void BM_ScriptFrameJitOff(benchmark::State& s) { scriptDriven(s, Mode::JitOff); }
 void BM_HostFrameBreakpointElsewhere(benchmark::State& s) { hostDriven(s, Mode::BreakpointElsewhere); }
 void BM_HostFrameBreakpointInFile(benchmark::State& s) { hostDriven(s, Mode::BreakpointInFile); }
 void BM_ScriptFrameDebugOff(benchmark::State& s) { scriptDriven(s, Mode::Off); }
@@ -92,9 +95,11 @@ void BM_ScriptFrameBreakpointElsewhere(benchmark::State& s) { scriptDriven(s, Mo
 void BM_ScriptFrameBreakpointInFile(benchmark::State& s) { scriptDriven(s, Mode::BreakpointInFile); }
 
 BENCHMARK(BM_HostFrameDebugOff)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostFrameJitOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostFrameBreakpointElsewhere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostFrameBreakpointInFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameDebugOff)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptFrameJitOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameBreakpointElsewhere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameBreakpointInFile)->Unit(benchmark::kMicrosecond);
 

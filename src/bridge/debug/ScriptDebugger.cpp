@@ -13,7 +13,7 @@ namespace hearth::bridge::debug {
 
 namespace {
 
-constexpr int kCallReturn = LUA_MASKCALL | LUA_MASKRET;
+constexpr int kCall = LUA_MASKCALL;
 
 int depth(lua_State* L) {
     lua_Debug ar;
@@ -23,6 +23,10 @@ int depth(lua_State* L) {
 }
 
 bool isScript(const char* source) { return source != nullptr && source[0] == '@'; }
+
+// A game's script file, where pauses and steps stop: not the shell's own start-up scripts (the "bridge"
+// bundle, chunks "@bridge/...") nor code strings.
+bool isGameScript(const char* source) { return isScript(source) && std::strncmp(source, "@bridge/", 8) != 0; }
 
 // Keeps hooks and observers from reacting to the debugger's own evaluations.
 class Quiet {
@@ -146,13 +150,13 @@ void ScriptDebugger::updateHook() {
     }
     // The line hook starts on: the function running now may be one with breakpoints. Its first line in any
     // other function switches it off again.
-    mask_ = kCallReturn | LUA_MASKLINE;
+    mask_ = kCall | LUA_MASKLINE;
     lua_sethook(L_, &ScriptDebugger::hookEntry, mask_, 0);
 }
 
 void ScriptDebugger::wantLine(bool on) {
     if (stepping_ || pausing_) on = true;
-    const int mask = kCallReturn | (on ? LUA_MASKLINE : 0);
+    const int mask = kCall | (on ? LUA_MASKLINE : 0);
     if (mask == mask_) return;
     mask_ = mask;
     lua_sethook(L_, &ScriptDebugger::hookEntry, mask_, 0);
@@ -174,8 +178,6 @@ void ScriptDebugger::hookEntry(lua_State* L, lua_Debug* ar) {
     if (d == nullptr || d->stopped_) return;
     switch (ar->event) {
     case LUA_HOOKCALL: d->onCall(L, ar); break;
-    case LUA_HOOKRET:
-    case LUA_HOOKTAILRET: d->onReturn(L); break;
     case LUA_HOOKLINE: d->onLine(L, ar); break;
     default: break;
     }
@@ -191,19 +193,19 @@ void ScriptDebugger::onCall(lua_State* L, lua_Debug* ar) {
         if (fn == resumeFn_ || fn == yieldFn_) wantLine(true);
         return;
     }
-    wantLine(fileOf(ar->source) != nullptr);
+    // Into a function of a file with breakpoints: lines from here on. Anything else leaves the line hook as
+    // it is: the next line decides (see onLine).
+    if (fileOf(ar->source) != nullptr) wantLine(true);
 }
 
-void ScriptDebugger::onReturn(lua_State* L) {
-    lua_Debug caller;
-    if (!lua_getstack(L, 1, &caller)) {
-        // Back to the host (main thread), or a coroutine ends and its resumer continues.
-        wantLine(L != L_);
-        return;
+bool ScriptDebugger::breakpointFileActive(lua_State* L) {
+    lua_Debug ar;
+    for (int level = 1; lua_getstack(L, level, &ar); ++level) {
+        lua_getinfo(L, "S", &ar);
+        if (fileOf(ar.source) != nullptr) return true;
     }
-    lua_getinfo(L, "S", &caller);
-    // Into a C function: it may return into a function with breakpoints without an event.
-    wantLine(caller.what[0] == 'C' || fileOf(caller.source) != nullptr);
+    // A coroutine returns (or ends) into the thread that resumed it, the main thread as a rule.
+    return L != L_ && breakpointFileActive(L_);
 }
 
 void ScriptDebugger::onLine(lua_State* L, lua_Debug* ar) {
@@ -240,7 +242,7 @@ void ScriptDebugger::onLine(lua_State* L, lua_Debug* ar) {
             return;
         }
     }
-    if (isScript(ar->source)) {
+    if (isGameScript(ar->source)) {
         if (pausing_) {
             stop(L, StopReason::Pause, "");
             return;
@@ -250,7 +252,9 @@ void ScriptDebugger::onLine(lua_State* L, lua_Debug* ar) {
             return;
         }
     }
-    if (file == nullptr) wantLine(false);
+    // Lines matter while a function of a file with breakpoints is active (a function it called returns into
+    // it without an event); once none is, the line hook goes until the next call into one.
+    if (file == nullptr && !stepping_ && !pausing_ && !breakpointFileActive(L)) wantLine(false);
 }
 
 std::string ScriptDebugger::interpolate(lua_State* L, const std::string& message) {

@@ -3,10 +3,10 @@
 // debug adapter in app/debug).
 //
 // Costs: while nothing needs a hook (no breakpoint, no step, no pause asked for) none is set and the JIT runs
-// as usual. With breakpoints, the JIT is off (compiled code runs no hooks) and a call/return hook switches the
-// line hook on only while a function of a file with breakpoints runs (and, for one line, after a coroutine
-// switch, since resuming and yielding run no call or return of the functions involved). Stepping and pausing
-// run the line hook everywhere until they stop.
+// as usual. With breakpoints, the JIT is off (compiled code runs no hooks), a call hook switches the line
+// hook on when a function of a file with breakpoints is entered (or a coroutine switches, since resuming and
+// yielding continue functions in the middle), and the line hook stays only while such a function is active
+// (on the stack). Stepping and pausing run the line hook everywhere until they stop.
 //
 // Stops happen on the main thread inside the script: the listener's stopped() runs there and the script waits
 // until it returns, having called resume() or step(). The inspector describes the stopped stack meanwhile.
@@ -86,7 +86,7 @@ private:
     static void errorRaised(lua_State* L);
 
     void onCall(lua_State* L, lua_Debug* ar);
-    void onReturn(lua_State* L);
+    bool breakpointFileActive(lua_State* L); // below the running function, on its thread or the main one
     void onLine(lua_State* L, lua_Debug* ar);
     void onChunk(const char* chunkName);
     void stop(lua_State* L, StopReason reason, const std::string& text);

@@ -3,7 +3,7 @@
 Breakpoints in a component's method (set before boot, verified once the script loads), reading a local, a
 table field and an engine object's registered fields, evaluating in a frame, stepping over, stepping into a
 coroutine (with the resuming frames below it), a breakpoint in a file no script loads staying unverified, a
-log point, a conditional breakpoint, stopping at the line that raises an error, and the run's end.
+log point, a conditional breakpoint, stopping at the line that raises an error, pausing and the run's end.
 
 usage: dap_session_test.py HEARTH GAME_DIR
 """
@@ -46,9 +46,9 @@ def by_name(variables, name):
 
 work = tempfile.mkdtemp()
 process = subprocess.Popen(
-    [hearth, "run", game, "--headless", "--dt", "0.02", "--frames", "600", "--data-dir", os.path.join(work, "data"),
+    [hearth, "run", game, "--headless", "--dt", "0.02", "--data-dir", os.path.join(work, "data"),
      "--log", os.path.join(work, "log.txt"), "--debug", "0", "--debug-wait"],
-    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=dict(os.environ, HEARTH_DEBUG_TARGET_HOLD="1"))
 port_found = threading.Event()
 port = []
 
@@ -160,6 +160,15 @@ try:
     check(frames[0]["line"] == marks["raise"] and frames[0].get("source", {}).get("path") == hero,
           "at the raising line: %s" % frames[0])
 
+    # The run goes on with nothing to stop it: pause it, and let it end from the paused frame.
+    client.request("continue", {"threadId": 1})
+    client.request("pause", {"threadId": 1})
+    stop = client.wait_event("stopped")
+    frames = client.request("stackTrace", {"threadId": 1})["stackFrames"]
+    check(stop["body"]["reason"] == "pause" and
+          frames[0].get("source", {}).get("path", "").startswith(os.path.join(game, "lua") + os.sep),
+          "pause stops in the game's scripts: %s" % frames[0])
+    client.request("evaluate", {"expression": "Finish()", "frameId": frames[0]["id"]})
     client.request("continue", {"threadId": 1})
     exited = client.wait_event("exited")
     check(exited["body"]["exitCode"] == 0, "the run ends normally")

@@ -69,15 +69,20 @@ TEST_F(Debugging, NoHookAndTheJitOnUntilABreakpointNeedsThem) {
     EXPECT_FALSE(debugger.hookInstalled());
 }
 
-TEST_F(Debugging, TheLineHookRunsOnlyInsideFilesWithBreakpoints) {
+TEST_F(Debugging, TheLineHookRunsOnlyWhileAFunctionOfAFileWithBreakpointsIsActive) {
     files["a"] = "return function(f)\n  local inA = (select(2, debug.gethook()))\n  return inA, f()\nend";
     files["b"] = "return function()\n  local x = 1\n  return (select(2, debug.gethook()))\nend";
     run("A, B = require('a'), require('b')");
     debugger.setBreakpoints("/game/lua/a.lua", {Breakpoint{0, 99}});
-    const core::Values masks = run("return A(B)");
-    ASSERT_EQ(masks.size(), 2u);
-    EXPECT_NE(masks[0].asText().find('l'), std::string::npos) << masks[0].asText();
-    EXPECT_EQ(masks[1].asText().find('l'), std::string::npos) << masks[1].asText();
+    // b called from a: a is active below it (b returns into a without an event), so lines stay hooked.
+    const core::Values fromA = run("return A(B)");
+    ASSERT_EQ(fromA.size(), 2u);
+    EXPECT_NE(fromA[0].asText().find('l'), std::string::npos) << fromA[0].asText();
+    EXPECT_NE(fromA[1].asText().find('l'), std::string::npos) << fromA[1].asText();
+    // b on its own: after its first line only the call hook is left.
+    const core::Values alone = run("return B()");
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(alone[0].asText(), "c");
 }
 
 TEST_F(Debugging, ABreakpointStopsWhereItsConditionHoldsAndLogPointsOnlyLog) {

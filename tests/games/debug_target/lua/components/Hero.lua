@@ -25,10 +25,14 @@ function Hero:LateUpdate()
     local logged = count -- @log
     local checked = logged -- @condition
     if checked == 5 then fail(checked) end
-    if count == 7 then
+    -- Driven by the debugger test, the run goes on until the test calls Finish() (after pausing it).
+    if count >= 7 and (Finished or not os.getenv("HEARTH_DEBUG_TARGET_HOLD")) and not self.done then
+        self.done = true
         Util.Log("debug target done " .. tostring(self.resumed))
         Engine.Application.Quit(0)
     end
 end
+
+function Finish() Finished = true end
 
 return Hero
