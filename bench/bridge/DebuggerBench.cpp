@@ -47,7 +47,7 @@ end)"},
     {"game/other", "return function()\n  return 1\nend"},
 };
 
-enum class Mode { Off, JitOff, BreakpointElsewhere, BreakpointInFile };
+enum class Mode { Off, JitOff, BreakpointElsewhere, BreakpointInFile, LateBreakpointElsewhere };
 
 struct Fixture {
     bridge::LuaState lua;
@@ -62,10 +62,12 @@ struct Fixture {
         });
         bridge::openAll(lua.handle());
         lua.start();
-        lua.doString("require('game.world'); require('game.other')");
-        if (mode == Mode::JitOff) lua.doString("jit.off(); jit.flush()");
+        // Breakpoints set before the files load (as with --debug-wait), or after (no entry probes then).
         if (mode == Mode::BreakpointElsewhere) debugger->setBreakpoints("/g/lua/game/other.lua", {{0, 2}});
         if (mode == Mode::BreakpointInFile) debugger->setBreakpoints("/g/lua/game/hero.lua", {{0, 11}});
+        lua.doString("require('game.world'); require('game.other')");
+        if (mode == Mode::JitOff) lua.doString("jit.off(); jit.flush()");
+        if (mode == Mode::LateBreakpointElsewhere) debugger->setBreakpoints("/g/lua/game/other.lua", {{0, 2}});
         updateOne = lua.getFunction("UpdateOne");
         tick = lua.getFunction("Tick");
         if (!updateOne || !tick) throw core::Error("the benchmark's scripts did not load");
@@ -89,6 +91,8 @@ void BM_HostFrameDebugOff(benchmark::State& s) { hostDriven(s, Mode::Off); }
 void BM_HostFrameJitOff(benchmark::State& s) { hostDriven(s, Mode::JitOff); }
 void BM_ScriptFrameJitOff(benchmark::State& s) { scriptDriven(s, Mode::JitOff); }
 void BM_HostFrameBreakpointElsewhere(benchmark::State& s) { hostDriven(s, Mode::BreakpointElsewhere); }
+void BM_HostFrameLateBreakpointElsewhere(benchmark::State& s) { hostDriven(s, Mode::LateBreakpointElsewhere); }
+void BM_ScriptFrameLateBreakpointElsewhere(benchmark::State& s) { scriptDriven(s, Mode::LateBreakpointElsewhere); }
 void BM_HostFrameBreakpointInFile(benchmark::State& s) { hostDriven(s, Mode::BreakpointInFile); }
 void BM_ScriptFrameDebugOff(benchmark::State& s) { scriptDriven(s, Mode::Off); }
 void BM_ScriptFrameBreakpointElsewhere(benchmark::State& s) { scriptDriven(s, Mode::BreakpointElsewhere); }
@@ -97,10 +101,12 @@ void BM_ScriptFrameBreakpointInFile(benchmark::State& s) { scriptDriven(s, Mode:
 BENCHMARK(BM_HostFrameDebugOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostFrameJitOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostFrameBreakpointElsewhere)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostFrameLateBreakpointElsewhere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostFrameBreakpointInFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameDebugOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameJitOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameBreakpointElsewhere)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptFrameLateBreakpointElsewhere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameBreakpointInFile)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "bridge/RefHub.h"
 #include "bridge/Runtime.h"
+#include "bridge/debug/EntryProbes.h"
 #include "bridge/debug/ScriptObservers.h"
 
 namespace hearth::bridge::debug {
@@ -15,11 +16,18 @@ namespace {
 
 constexpr int kCall = LUA_MASKCALL;
 
+// The stack depth without the C functions on top (the probe, the error handler) that a stop can sit in.
 int depth(lua_State* L) {
     lua_Debug ar;
-    int n = 0;
-    while (lua_getstack(L, n, &ar)) ++n;
-    return n;
+    int n = 0, top = 0;
+    while (lua_getstack(L, n, &ar)) {
+        if (n == top) {
+            lua_getinfo(L, "S", &ar);
+            if (ar.what[0] == 'C') ++top;
+        }
+        ++n;
+    }
+    return n - top;
 }
 
 bool isScript(const char* source) { return source != nullptr && source[0] == '@'; }
@@ -49,11 +57,13 @@ static std::shared_ptr<RefHub>& attachedHub() {
 
 ScriptDebugger::ScriptDebugger(SourceMap map) : map_(std::move(map)), inspector_(map_) {
     active_ = this;
+    ScriptObservers::chunkSource = &ScriptDebugger::chunkSource;
     ScriptObservers::chunkLoaded = &ScriptDebugger::chunkLoaded;
     ScriptObservers::errorRaised = &ScriptDebugger::errorRaised;
 }
 
 ScriptDebugger::~ScriptDebugger() {
+    ScriptObservers::chunkSource = nullptr;
     ScriptObservers::chunkLoaded = nullptr;
     ScriptObservers::errorRaised = nullptr;
     active_ = nullptr;
@@ -61,6 +71,7 @@ ScriptDebugger::~ScriptDebugger() {
     auto& hub = attachedHub();
     if (L_ != nullptr && hub && hub->state() == L_) {
         if (stepThreadRef_ != LUA_NOREF) luaL_unref(L_, LUA_REGISTRYINDEX, stepThreadRef_);
+        if (suspendedRef_ != LUA_NOREF) luaL_unref(L_, LUA_REGISTRYINDEX, suspendedRef_);
         lua_sethook(L_, nullptr, 0, 0);
         if (jitOff_) luaJIT_setmode(L_, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON);
     }
@@ -80,6 +91,10 @@ void ScriptDebugger::attach(lua_State* L) {
         lua_pop(L_, 2);
     }
     lua_pop(L_, 1);
+    // Probed files call it at every function's start (EntryProbes); it stays when the debugger goes.
+    lua_pushstring(L_, EntryProbes::kName);
+    lua_pushcfunction(L_, &ScriptDebugger::probeEntry);
+    lua_rawset(L_, LUA_GLOBALSINDEX);
     updateHook();
 }
 
@@ -132,34 +147,116 @@ bool ScriptDebugger::loaded(const std::string& pathKey) const {
 
 // ---- the hook
 
-void ScriptDebugger::updateHook() {
-    if (L_ == nullptr) return;
-    const bool need = !files_.empty() || stepping_ || pausing_;
-    if (!need) {
-        if (mask_ != 0) lua_sethook(L_, nullptr, 0, 0);
-        mask_ = 0;
-        if (jitOff_) luaJIT_setmode(L_, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON);
-        jitOff_ = false;
-        return;
-    }
-    if (!jitOff_) {
-        // Compiled code runs no hooks: drop what was compiled and interpret while debugging.
+void ScriptDebugger::setMask(int mask) {
+    if (mask == mask_) return;
+    mask_ = mask;
+    lua_sethook(L_, mask != 0 ? &ScriptDebugger::hookEntry : nullptr, mask, 0);
+}
+
+void ScriptDebugger::setJit(bool on) {
+    if (on == !jitOff_) return;
+    if (on) {
+        luaJIT_setmode(L_, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON);
+    } else {
+        // Compiled code runs no hooks: drop what was compiled and interpret.
         luaJIT_setmode(L_, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH);
         luaJIT_setmode(L_, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
-        jitOff_ = true;
+    }
+    jitOff_ = !on;
+}
+
+bool ScriptDebugger::allProbed() const {
+    for (const auto& [key, file] : files_)
+        for (const std::string& chunk : loadedChunks_)
+            if (SourceMap::matches(chunk, key) && std::find(probed_.begin(), probed_.end(), chunk) == probed_.end())
+                return false;
+    return true;
+}
+
+void ScriptDebugger::updateHook() {
+    if (L_ == nullptr) return;
+    if (stepping_ || pausing_) {
+        // Any line of any function may be the one: everything interpreted, every line seen.
+        probing_ = false;
+        setJit(false);
+        setMask(kCall | LUA_MASKLINE);
+        return;
+    }
+    if (files_.empty()) {
+        probing_ = false;
+        setMask(0);
+        setJit(true);
+        return;
     }
     // The line hook starts on: the function running now may be one with breakpoints. Its first line in any
     // other function switches it off again.
-    mask_ = kCall | LUA_MASKLINE;
-    lua_sethook(L_, &ScriptDebugger::hookEntry, mask_, 0);
+    probing_ = allProbed();
+    setJit(probing_);
+    setMask(kCall | LUA_MASKLINE);
 }
 
 void ScriptDebugger::wantLine(bool on) {
     if (stepping_ || pausing_) on = true;
-    const int mask = kCall | (on ? LUA_MASKLINE : 0);
-    if (mask == mask_) return;
-    mask_ = mask;
-    lua_sethook(L_, &ScriptDebugger::hookEntry, mask_, 0);
+    if (!probing_) {
+        setMask(kCall | (on ? LUA_MASKLINE : 0));
+        return;
+    }
+    // The probes report entries: a call hook is needed only to see a coroutine resumed inside a function of
+    // a file with breakpoints.
+    setMask(on ? kCall | LUA_MASKLINE : (anySuspended() ? kCall : 0));
+}
+
+int ScriptDebugger::probeEntry(lua_State* L) {
+    ScriptDebugger* d = active_;
+    if (d == nullptr || d->stopped_ || !d->probing_ || (d->mask_ & LUA_MASKLINE) != 0) return 0;
+    d->wantLine(true);
+    // The line of the function's start ran its line event before the hook was on: look at it now.
+    lua_Debug ar;
+    if (lua_getstack(L, 1, &ar)) {
+        lua_getinfo(L, "Sl", &ar);
+        d->checkLine(L, 1, ar);
+    }
+    return 0;
+}
+
+void ScriptDebugger::rememberSuspended(lua_State* L) {
+    if (suspendedRef_ == LUA_NOREF) {
+        lua_newtable(L_);
+        lua_createtable(L_, 0, 1);
+        lua_pushstring(L_, "k");
+        lua_setfield(L_, -2, "__mode");
+        lua_setmetatable(L_, -2);
+        suspendedRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, suspendedRef_);
+    lua_pushthread(L);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+bool ScriptDebugger::anySuspended() {
+    if (suspendedRef_ == LUA_NOREF) return false;
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, suspendedRef_);
+    const int table = lua_gettop(L_);
+    bool any = false;
+    lua_pushnil(L_);
+    while (lua_next(L_, table) != 0) {
+        lua_pop(L_, 1);
+        lua_State* T = lua_tothread(L_, -1);
+        lua_Debug ar;
+        const bool running = T != nullptr && lua_status(T) == 0 && lua_getstack(T, 0, &ar);
+        const bool waiting = T != nullptr && lua_status(T) == LUA_YIELD && breakpointFileActive(T, 0, false);
+        if (running || waiting) {
+            any = true;
+        } else {
+            lua_pushvalue(L_, -1);
+            lua_pushnil(L_);
+            lua_rawset(L_, table); // clearing a field while traversing is allowed
+        }
+    }
+    lua_settop(L_, table - 1);
+    return any;
 }
 
 const ScriptDebugger::File* ScriptDebugger::fileOf(const char* source) {
@@ -190,6 +287,7 @@ void ScriptDebugger::onCall(lua_State* L, lua_Debug* ar) {
         lua_getinfo(L, "f", ar);
         const void* fn = lua_topointer(L, -1);
         lua_pop(L, 1);
+        if (fn == yieldFn_ && probing_ && breakpointFileActive(L, 1, false)) rememberSuspended(L);
         if (fn == resumeFn_ || fn == yieldFn_) wantLine(true);
         return;
     }
@@ -198,33 +296,39 @@ void ScriptDebugger::onCall(lua_State* L, lua_Debug* ar) {
     if (fileOf(ar->source) != nullptr) wantLine(true);
 }
 
-bool ScriptDebugger::breakpointFileActive(lua_State* L) {
+bool ScriptDebugger::breakpointFileActive(lua_State* L, int from, bool andMain) {
     lua_Debug ar;
-    for (int level = 1; lua_getstack(L, level, &ar); ++level) {
+    for (int level = from; lua_getstack(L, level, &ar); ++level) {
         lua_getinfo(L, "S", &ar);
         if (fileOf(ar.source) != nullptr) return true;
     }
     // A coroutine returns (or ends) into the thread that resumed it, the main thread as a rule.
-    return L != L_ && breakpointFileActive(L_);
+    return andMain && L != L_ && breakpointFileActive(L_, 0, false);
 }
 
 void ScriptDebugger::onLine(lua_State* L, lua_Debug* ar) {
     lua_getinfo(L, "S", ar);
-    const File* file = fileOf(ar->source);
+    const File* file = checkLine(L, 0, *ar);
+    // Lines matter while a function of a file with breakpoints is active (a function it called returns into
+    // it without an event); once none is, the line hook goes until the next call into one.
+    if (!stopped_ && file == nullptr && !stepping_ && !pausing_ && !breakpointFileActive(L, 1, true)) wantLine(false);
+}
+
+const ScriptDebugger::File* ScriptDebugger::checkLine(lua_State* L, int level, const lua_Debug& ar) {
+    const char* source = ar.source;
+    const int line = ar.currentline;
+    const File* file = fileOf(source);
     if (file != nullptr) {
-        const std::vector<Breakpoint> here = [&] {
-            std::vector<Breakpoint> out;
-            for (const Breakpoint& b : file->breakpoints)
-                if (b.line == ar->currentline) out.push_back(b);
-            return out;
-        }();
+        std::vector<Breakpoint> here;
+        for (const Breakpoint& b : file->breakpoints)
+            if (b.line == line) here.push_back(b);
         for (const Breakpoint& b : here) {
             if (!b.condition.empty()) {
                 bool ok = false, truthy = false;
                 std::string text;
                 {
                     Quiet quiet(stopped_);
-                    text = ScriptInspector::evaluateAt(L, 0, b.condition, ok, truthy);
+                    text = ScriptInspector::evaluateAt(L, level, b.condition, ok, truthy);
                 }
                 if (!ok && listener_) listener_->output("breakpoint condition '" + b.condition + "' failed: " + text + "\n");
                 if (!truthy) continue;
@@ -233,31 +337,30 @@ void ScriptDebugger::onLine(lua_State* L, lua_Debug* ar) {
                 std::string message;
                 {
                     Quiet quiet(stopped_);
-                    message = interpolate(L, b.logMessage);
+                    message = interpolate(L, level, b.logMessage);
                 }
                 if (listener_) listener_->output(message + "\n");
                 continue;
             }
             stop(L, StopReason::Breakpoint, "");
-            return;
+            return file;
         }
     }
-    if (isGameScript(ar->source)) {
+    // A probed function's first line event may be its probe's, on the line of `function`: steps and pauses
+    // stop at its body.
+    const bool probeLine = line == ar.linedefined && ar.what[0] == 'L' &&
+                           std::find(probed_.begin(), probed_.end(), SourceMap::chunkKey(source)) != probed_.end();
+    if (isGameScript(source) && !probeLine) {
         if (pausing_) {
             stop(L, StopReason::Pause, "");
-            return;
-        }
-        if (stepping_ && stepDone(L)) {
+        } else if (stepping_ && stepDone(L)) {
             stop(L, StopReason::Step, "");
-            return;
         }
     }
-    // Lines matter while a function of a file with breakpoints is active (a function it called returns into
-    // it without an event); once none is, the line hook goes until the next call into one.
-    if (file == nullptr && !stepping_ && !pausing_ && !breakpointFileActive(L)) wantLine(false);
+    return file;
 }
 
-std::string ScriptDebugger::interpolate(lua_State* L, const std::string& message) {
+std::string ScriptDebugger::interpolate(lua_State* L, int level, const std::string& message) {
     std::string out;
     for (std::size_t i = 0; i < message.size(); ++i) {
         const auto close = message[i] == '{' ? message.find('}', i + 1) : std::string::npos;
@@ -266,7 +369,7 @@ std::string ScriptDebugger::interpolate(lua_State* L, const std::string& message
             continue;
         }
         bool ok = false, truthy = false;
-        const std::string value = ScriptInspector::evaluateAt(L, 0, message.substr(i + 1, close - i - 1), ok, truthy);
+        const std::string value = ScriptInspector::evaluateAt(L, level, message.substr(i + 1, close - i - 1), ok, truthy);
         out += ok ? value : "{" + value + "}";
         i = close;
     }
@@ -303,10 +406,34 @@ void ScriptDebugger::stop(lua_State* L, StopReason reason, const std::string& te
 
 // ---- the observers
 
+bool ScriptDebugger::chunkSource(lua_State* L, const char* chunkName, const std::string& bytes, std::string& out) {
+    ScriptDebugger* d = active_;
+    if (d == nullptr || d->stopped_) return false;
+    if (d->L_ == nullptr) d->attach(L);
+    Runtime* rt = Runtime::from(L);
+    if (rt != nullptr && rt->L != d->L_) return false; // another state
+    const std::string key = SourceMap::chunkKey(chunkName);
+    if (key.empty() || std::none_of(d->files_.begin(), d->files_.end(),
+                                    [&](const auto& f) { return SourceMap::matches(key, f.first); }))
+        return false;
+    auto probed = EntryProbes::add(bytes);
+    if (!probed) return false;
+    out = std::move(*probed);
+    d->probing_chunk_ = key;
+    return true;
+}
+
 void ScriptDebugger::chunkLoaded(lua_State* L, const char* chunkName) {
     ScriptDebugger* d = active_;
     if (d == nullptr || d->stopped_) return;
     if (d->L_ == nullptr) d->attach(L);
+    const std::string key = SourceMap::chunkKey(chunkName);
+    if (!key.empty() && key == d->probing_chunk_) {
+        // Its functions stay interpreted, where the probes and the line hook see them.
+        luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
+        if (std::find(d->probed_.begin(), d->probed_.end(), key) == d->probed_.end()) d->probed_.push_back(key);
+    }
+    d->probing_chunk_.clear();
     d->onChunk(chunkName);
 }
 
@@ -315,14 +442,17 @@ void ScriptDebugger::onChunk(const char* chunkName) {
     if (key.empty()) return;
     if (std::find(loadedChunks_.begin(), loadedChunks_.end(), key) == loadedChunks_.end()) loadedChunks_.push_back(key);
     sources_.clear();
+    bool watched = false;
     for (auto& [k, file] : files_) {
         if (!SourceMap::matches(key, k)) continue;
+        watched = true;
         for (Breakpoint& b : file.breakpoints) {
             if (b.verified) continue;
             b.verified = true;
             if (listener_) listener_->verified(file.path, b);
         }
     }
+    if (watched) updateHook(); // a file with breakpoints that has no probes needs the call hook
 }
 
 void ScriptDebugger::errorRaised(lua_State* L) {

@@ -3,10 +3,13 @@
 // debug adapter in app/debug).
 //
 // Costs: while nothing needs a hook (no breakpoint, no step, no pause asked for) none is set and the JIT runs
-// as usual. With breakpoints, the JIT is off (compiled code runs no hooks), a call hook switches the line
-// hook on when a function of a file with breakpoints is entered (or a coroutine switches, since resuming and
-// yielding continue functions in the middle), and the line hook stays only while such a function is active
-// (on the stack). Stepping and pausing run the line hook everywhere until they stop.
+// as usual. A file that has breakpoints when it loads gets entry probes (EntryProbes) and stays interpreted;
+// the probes switch the line hook on, and with every file with breakpoints probed the JIT stays on and no
+// hook runs elsewhere (but a call hook while a coroutine waits inside such a file, to see it resumed). A file
+// that got breakpoints after it loaded has no probes: then the JIT is off (compiled code runs no hooks) and a
+// call hook switches the line hook on when a function of such a file is entered or a coroutine switches.
+// Either way the line hook stays only while a function of a file with breakpoints is active (on the stack).
+// Stepping and pausing interpret everything and run the line hook everywhere until they stop.
 //
 // Stops happen on the main thread inside the script: the listener's stopped() runs there and the script waits
 // until it returns, having called resume() or step(). The inspector describes the stopped stack meanwhile.
@@ -85,16 +88,28 @@ private:
     static void chunkLoaded(lua_State* L, const char* chunkName);
     static void errorRaised(lua_State* L);
 
+    static int probeEntry(lua_State* L);
+    static bool chunkSource(lua_State* L, const char* chunkName, const std::string& bytes, std::string& out);
+
     void onCall(lua_State* L, lua_Debug* ar);
-    bool breakpointFileActive(lua_State* L); // below the running function, on its thread or the main one
     void onLine(lua_State* L, lua_Debug* ar);
+    // The breakpoints, the pause and the step at a line of the function at `level`; the file with breakpoints
+    // it belongs to, or null.
+    const File* checkLine(lua_State* L, int level, const lua_Debug& ar);
     void onChunk(const char* chunkName);
     void stop(lua_State* L, StopReason reason, const std::string& text);
-    std::string interpolate(lua_State* L, const std::string& message);
+    std::string interpolate(lua_State* L, int level, const std::string& message);
     bool stepDone(lua_State* L);
     const File* fileOf(const char* source);
+    // A function of a file with breakpoints on L's stack from `from` on (and on the main thread's).
+    bool breakpointFileActive(lua_State* L, int from, bool andMain);
     void wantLine(bool on);
     void updateHook();
+    void setMask(int mask);
+    void setJit(bool on);
+    bool allProbed() const;
+    void rememberSuspended(lua_State* L);
+    bool anySuspended();
     bool loaded(const std::string& pathKey) const;
 
     static inline ScriptDebugger* active_ = nullptr;
@@ -112,6 +127,12 @@ private:
     bool stopped_ = false; // inside stop(): hooks and observers stand still
     int mask_ = 0;         // the hook mask set now
     bool jitOff_ = false;
+    // Probing: every loaded file with breakpoints has entry probes (EntryProbes, added when a file with
+    // breakpoints loads), so the JIT stays on and no hook runs outside those files.
+    bool probing_ = false;
+    std::vector<std::string> probed_; // chunk keys loaded with probes
+    std::string probing_chunk_;       // the chunk being loaded with probes
+    int suspendedRef_ = -2;           // weak set of coroutines that yielded inside such a file (LUA_NOREF)
     // Stepping: the kind, the thread it started on (held by a registry reference) and its stack depth.
     bool stepping_ = false;
     StepKind stepKind_ = StepKind::In;

@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "../BridgeTestSupport.h"
+#include "bridge/debug/EntryProbes.h"
 #include "bridge/debug/ScriptDebugger.h"
 
 using namespace hearth;
@@ -58,9 +59,24 @@ TEST_F(Debugging, NoHookAndTheJitOnUntilABreakpointNeedsThem) {
     EXPECT_TRUE(jitOn());
     debugger.setStopOnErrors(true); // error stops come from the error handler, not a hook
     EXPECT_FALSE(debugger.hookInstalled());
+    // A file that loads after its breakpoints were set gets entry probes: the JIT stays on.
     debugger.setBreakpoints("/game/lua/a.lua", {Breakpoint{0, 2}});
     EXPECT_TRUE(debugger.hookInstalled());
-    EXPECT_FALSE(jitOn()); // compiled code would run past the hook
+    EXPECT_TRUE(jitOn());
+    files["a"] = "return function()\n  return 1\nend";
+    files["late"] = "return function()\n  return 2\nend";
+    run("A = require('a')");
+    EXPECT_TRUE(jitOn());
+    run("A()");
+    EXPECT_FALSE(debugger.hookInstalled()); // outside a's functions, no hook at all
+    // One loaded before its breakpoints has none: the call hook watches entries, with the JIT off (compiled
+    // code would run past the hook).
+    run("Late = require('late')");
+    debugger.setBreakpoints("/game/lua/late.lua", {Breakpoint{0, 2}});
+    EXPECT_TRUE(debugger.hookInstalled());
+    EXPECT_FALSE(jitOn());
+    debugger.setBreakpoints("/game/lua/late.lua", {});
+    EXPECT_TRUE(jitOn());
     debugger.setBreakpoints("/game/lua/a.lua", {});
     EXPECT_FALSE(debugger.hookInstalled());
     EXPECT_TRUE(jitOn());
@@ -116,6 +132,46 @@ TEST_F(Debugging, AnUncaughtErrorStopsAtTheRaisingLineWhenAsked) {
     // An error a script catches itself is not a stop.
     run("pcall(Bad)");
     EXPECT_EQ(r.stops.size(), 1u);
+}
+
+TEST_F(Debugging, AProbedCoroutineResumedLaterStillStopsAfterItsYield) {
+    Recorder r(debugger);
+    debugger.setBreakpoints("/game/lua/co.lua", {Breakpoint{0, 3}});
+    files["co"] = "return function()\n  coroutine.yield()\n  local after = 1\nend";
+    run("Co = coroutine.create(require('co')); coroutine.resume(Co)");
+    EXPECT_TRUE(r.stops.empty());
+    run("local x = 0; for i = 1, 100 do x = x + i end"); // code elsewhere in between: the line hook goes
+    run("coroutine.resume(Co)");
+    ASSERT_EQ(r.stops.size(), 1u);
+    EXPECT_EQ(r.stops[0].line, 3);
+}
+
+TEST(EntryProbing, ProbesEveryFunctionAndKeepsLinesStringsAndComments) {
+    const std::string source = "local s = 'function() end' -- function x()\n"
+                               "--[[ function y() ]] local t = [==[function]==]\n"
+                               "function M.a(x, y)\n  return function(...) return x end\nend\n"
+                               "local b = function --[[ c ]] (z) return z end\n"
+                               "error('line ' .. 7)\n";
+    const auto probed = bridge::debug::EntryProbes::add(source);
+    ASSERT_TRUE(probed);
+    std::size_t calls = 0;
+    for (std::size_t at = probed->find("__hearth_probe();"); at != std::string::npos;
+         at = probed->find("__hearth_probe();", at + 1))
+        ++calls;
+    EXPECT_EQ(calls, 4u) << *probed; // the chunk, M.a, the function inside it, b
+    EXPECT_NE(probed->find("'function() end' -- function x()\n--[[ function y() ]] local t = [==[function]==]"),
+              std::string::npos);
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_pushcfunction(L, [](lua_State*) { return 0; });
+    lua_setglobal(L, "__hearth_probe");
+    lua_newtable(L);
+    lua_setglobal(L, "M");
+    ASSERT_EQ(luaL_loadbuffer(L, probed->data(), probed->size(), "=probed"), 0) << lua_tostring(L, -1);
+    ASSERT_NE(lua_pcall(L, 0, 0, 0), 0);
+    EXPECT_STREQ(lua_tostring(L, -1), "probed:7: line 7");
+    lua_close(L);
+    EXPECT_FALSE(bridge::debug::EntryProbes::add("\033LJ bytecode"));
 }
 
 TEST(SourceMapping, ChunkNamesMapToTheGameSourceFiles) {
