@@ -1,8 +1,10 @@
 // What the script debugger costs a frame that hits no breakpoint. A frame here is 1,000 script components'
 // updates called from the host (each a few lines of table arithmetic in the file game/hero), and the same
-// updates driven by one script loop (game/world), where the JIT counts most. Each runs with no debugger,
-// with the debugger attached and a breakpoint in another loaded file (game/other), and with a breakpoint in
-// the running file on a line that never runs. Goal: with the debugger on, at most 2x the frame without.
+// updates driven by one script loop (game/world), where the JIT counts most. Each runs with no debugger; with
+// the JIT off and no debugger (the floor of any hook); with a breakpoint set before the files load (entry
+// probes) in another file, in another function of hero's file, or inside the running Update on a line that
+// never runs; and with a breakpoint in another file set after the files loaded (the call-hook watch).
+// Goal: with breakpoints set before loading and none in the running functions, at most 2x the frame without.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -33,8 +35,11 @@ function Hero:Update(dt)
     if self.x > 1000 then self.x = 0 end
     self.hits = self.hits + 1
     if self.hits < 0 then
-        self.hits = 0 -- never runs: the benchmark's unhit breakpoint
+        self.hits = 0 -- never runs: the benchmark's unhit breakpoint in the running function
     end
+end
+function Hero:Reset()
+    self.x = 0 -- never runs: the unhit breakpoint in another function of the file
 end
 return Hero)"},
     {"game/world", R"(local Hero = require("game.hero")
@@ -47,7 +52,7 @@ end)"},
     {"game/other", "return function()\n  return 1\nend"},
 };
 
-enum class Mode { Off, JitOff, BreakpointElsewhere, BreakpointInFile, LateBreakpointElsewhere };
+enum class Mode { Off, JitOff, BreakpointElsewhere, BreakpointInFile, BreakpointInFunction, LateBreakpointElsewhere };
 
 struct Fixture {
     bridge::LuaState lua;
@@ -64,7 +69,8 @@ struct Fixture {
         lua.start();
         // Breakpoints set before the files load (as with --debug-wait), or after (no entry probes then).
         if (mode == Mode::BreakpointElsewhere) debugger->setBreakpoints("/g/lua/game/other.lua", {{0, 2}});
-        if (mode == Mode::BreakpointInFile) debugger->setBreakpoints("/g/lua/game/hero.lua", {{0, 11}});
+        if (mode == Mode::BreakpointInFile) debugger->setBreakpoints("/g/lua/game/hero.lua", {{0, 15}});
+        if (mode == Mode::BreakpointInFunction) debugger->setBreakpoints("/g/lua/game/hero.lua", {{0, 11}});
         lua.doString("require('game.world'); require('game.other')");
         if (mode == Mode::JitOff) lua.doString("jit.off(); jit.flush()");
         if (mode == Mode::LateBreakpointElsewhere) debugger->setBreakpoints("/g/lua/game/other.lua", {{0, 2}});
@@ -94,20 +100,24 @@ void BM_HostFrameBreakpointElsewhere(benchmark::State& s) { hostDriven(s, Mode::
 void BM_HostFrameLateBreakpointElsewhere(benchmark::State& s) { hostDriven(s, Mode::LateBreakpointElsewhere); }
 void BM_ScriptFrameLateBreakpointElsewhere(benchmark::State& s) { scriptDriven(s, Mode::LateBreakpointElsewhere); }
 void BM_HostFrameBreakpointInFile(benchmark::State& s) { hostDriven(s, Mode::BreakpointInFile); }
+void BM_HostFrameBreakpointInFunction(benchmark::State& s) { hostDriven(s, Mode::BreakpointInFunction); }
 void BM_ScriptFrameDebugOff(benchmark::State& s) { scriptDriven(s, Mode::Off); }
 void BM_ScriptFrameBreakpointElsewhere(benchmark::State& s) { scriptDriven(s, Mode::BreakpointElsewhere); }
 void BM_ScriptFrameBreakpointInFile(benchmark::State& s) { scriptDriven(s, Mode::BreakpointInFile); }
+void BM_ScriptFrameBreakpointInFunction(benchmark::State& s) { scriptDriven(s, Mode::BreakpointInFunction); }
 
 BENCHMARK(BM_HostFrameDebugOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostFrameJitOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostFrameBreakpointElsewhere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostFrameLateBreakpointElsewhere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostFrameBreakpointInFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostFrameBreakpointInFunction)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameDebugOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameJitOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameBreakpointElsewhere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameLateBreakpointElsewhere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameBreakpointInFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptFrameBreakpointInFunction)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

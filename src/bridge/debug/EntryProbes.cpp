@@ -47,21 +47,23 @@ std::size_t skipNonCode(std::string_view s, std::size_t i) {
 
 } // namespace
 
-std::optional<std::string> EntryProbes::add(std::string_view s) {
+std::optional<std::string> EntryProbes::add(std::string_view s, int chunkId) {
     if (!s.empty() && s[0] == '\033') return std::nullopt; // bytecode
-    const std::string call = std::string(kName) + "();";
-    std::string out = "local " + std::string(kName) + " = " + kName + "; " + call + " ";
+    const std::string call = std::string(kName) + "(" + std::to_string(chunkId) + ", ";
+    std::string out = "local " + std::string(kName) + " = " + kName + "; " + call + "0); ";
+    int functions = 0;
+    auto copy = [&](std::string_view part) { out.append(part); };
     out.reserve(s.size() + s.size() / 8 + 64);
     std::size_t i = 0;
     while (i < s.size()) {
         const std::size_t past = skipNonCode(s, i);
         if (past != i) {
-            out.append(s.substr(i, past - i));
+            copy(s.substr(i, past - i));
             i = past;
             continue;
         }
         if (!wordChar(s[i])) {
-            out += s[i++];
+            copy(s.substr(i++, 1));
             continue;
         }
         std::size_t j = i;
@@ -70,20 +72,21 @@ std::optional<std::string> EntryProbes::add(std::string_view s) {
         out.append(word);
         i = j;
         if (word != "function") continue;
+        const int number = ++functions;
         // The name (a.b:c) and the parameter list: names, commas and "...", with comments between.
         while (i < s.size() && s[i] != '(') {
             const std::size_t skipped = skipNonCode(s, i);
-            out.append(s.substr(i, (skipped != i ? skipped : i + 1) - i));
+            copy(s.substr(i, (skipped != i ? skipped : i + 1) - i));
             i = skipped != i ? skipped : i + 1;
         }
         while (i < s.size() && s[i] != ')') {
             const std::size_t skipped = skipNonCode(s, i);
-            out.append(s.substr(i, (skipped != i ? skipped : i + 1) - i));
+            copy(s.substr(i, (skipped != i ? skipped : i + 1) - i));
             i = skipped != i ? skipped : i + 1;
         }
         if (i < s.size()) {
             out += ") ";
-            out += call;
+            out += call + std::to_string(number) + ");";
             ++i;
         }
     }

@@ -112,6 +112,7 @@ std::vector<Breakpoint> ScriptDebugger::setBreakpoints(const std::string& path, 
     if (breakpoints.empty()) files_.erase(key);
     else files_[key] = File{path, key, breakpoints};
     sources_.clear();
+    ++generation_;
     if (!stopped_) updateHook();
     return breakpoints;
 }
@@ -135,6 +136,7 @@ void ScriptDebugger::step(StepKind kind) {
 
 void ScriptDebugger::clear() {
     files_.clear();
+    ++generation_;
     sources_.clear();
     pausing_ = stepping_ = stopOnErrors_ = false;
     if (!stopped_) updateHook();
@@ -209,13 +211,41 @@ void ScriptDebugger::wantLine(bool on) {
 int ScriptDebugger::probeEntry(lua_State* L) {
     ScriptDebugger* d = active_;
     if (d == nullptr || d->stopped_ || !d->probing_ || (d->mask_ & LUA_MASKLINE) != 0) return 0;
+    const auto chunk = static_cast<std::size_t>(lua_tointeger(L, 1));
+    const int function = static_cast<int>(lua_tointeger(L, 2));
+    if (chunk >= d->chunks_.size()) return 0;
+    ProbedChunk& c = d->chunks_[chunk];
+    if (c.generation != d->generation_) {
+        c.generation = d->generation_;
+        c.file = nullptr;
+        for (const auto& [key, file] : d->files_)
+            if (SourceMap::matches(c.key, key)) c.file = &file;
+    }
+    if (c.file == nullptr) return 0;
+    // The function's lines, once per function.
+    auto [it, fresh] = c.lines.try_emplace(function, std::pair<int, int>{0, 0});
+    lua_Debug ar;
+    if (fresh) {
+        if (!lua_getstack(L, 1, &ar)) return 0;
+        lua_getinfo(L, "S", &ar);
+        it->second = function == 0 ? std::pair<int, int>{0, INT32_MAX} : std::pair<int, int>{ar.linedefined, ar.lastlinedefined};
+    }
+    const auto [first, last] = it->second;
+    if (std::none_of(c.file->breakpoints.begin(), c.file->breakpoints.end(),
+                     [&](const Breakpoint& b) { return b.line >= first && b.line <= last; }))
+        return 0; // no breakpoint inside this function
+    if (!lua_getstack(L, 1, &ar)) return 0;
+    lua_getinfo(L, "Slf", &ar);
+    if (c.interpreted.insert(function).second) {
+        // Compiled code runs no line hooks: this function is interpreted from now on, and the traces that
+        // took it in go.
+        luaJIT_setmode(L, -1, LUAJIT_MODE_FUNC | LUAJIT_MODE_OFF);
+        luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH);
+    }
+    lua_pop(L, 1);
     d->wantLine(true);
     // The line of the function's start ran its line event before the hook was on: look at it now.
-    lua_Debug ar;
-    if (lua_getstack(L, 1, &ar)) {
-        lua_getinfo(L, "Sl", &ar);
-        d->checkLine(L, 1, ar);
-    }
+    d->checkLine(L, 1, ar);
     return 0;
 }
 
@@ -270,6 +300,15 @@ const ScriptDebugger::File* ScriptDebugger::fileOf(const char* source) {
     return found;
 }
 
+bool ScriptDebugger::functionWatched(const lua_Debug& ar) {
+    const File* file = fileOf(ar.source);
+    if (file == nullptr) return false;
+    if (ar.what[0] == 'm') return true;
+    return std::any_of(file->breakpoints.begin(), file->breakpoints.end(), [&](const Breakpoint& b) {
+        return b.line >= ar.linedefined && b.line <= ar.lastlinedefined;
+    });
+}
+
 void ScriptDebugger::hookEntry(lua_State* L, lua_Debug* ar) {
     ScriptDebugger* d = active_;
     if (d == nullptr || d->stopped_) return;
@@ -293,14 +332,14 @@ void ScriptDebugger::onCall(lua_State* L, lua_Debug* ar) {
     }
     // Into a function of a file with breakpoints: lines from here on. Anything else leaves the line hook as
     // it is: the next line decides (see onLine).
-    if (fileOf(ar->source) != nullptr) wantLine(true);
+    if (functionWatched(*ar)) wantLine(true);
 }
 
 bool ScriptDebugger::breakpointFileActive(lua_State* L, int from, bool andMain) {
     lua_Debug ar;
     for (int level = from; lua_getstack(L, level, &ar); ++level) {
         lua_getinfo(L, "S", &ar);
-        if (fileOf(ar.source) != nullptr) return true;
+        if (functionWatched(ar)) return true;
     }
     // A coroutine returns (or ends) into the thread that resumed it, the main thread as a rule.
     return andMain && L != L_ && breakpointFileActive(L_, 0, false);
@@ -308,10 +347,11 @@ bool ScriptDebugger::breakpointFileActive(lua_State* L, int from, bool andMain) 
 
 void ScriptDebugger::onLine(lua_State* L, lua_Debug* ar) {
     lua_getinfo(L, "S", ar);
-    const File* file = checkLine(L, 0, *ar);
-    // Lines matter while a function of a file with breakpoints is active (a function it called returns into
-    // it without an event); once none is, the line hook goes until the next call into one.
-    if (!stopped_ && file == nullptr && !stepping_ && !pausing_ && !breakpointFileActive(L, 1, true)) wantLine(false);
+    const bool watched = functionWatched(*ar);
+    checkLine(L, 0, *ar);
+    // Lines matter while a function with a breakpoint in it is active (a function it called returns into it
+    // without an event); once none is, the line hook goes until the next call into one.
+    if (!stopped_ && !watched && !stepping_ && !pausing_ && !breakpointFileActive(L, 1, true)) wantLine(false);
 }
 
 const ScriptDebugger::File* ScriptDebugger::checkLine(lua_State* L, int level, const lua_Debug& ar) {
@@ -382,9 +422,10 @@ bool ScriptDebugger::stepDone(lua_State* L) {
         const int d = depth(L);
         return stepKind_ == StepKind::Over ? d <= stepDepth_ : d < stepDepth_;
     }
-    // Another thread runs: the step ends once the stepping coroutine has yielded or finished.
+    // Another thread runs. While the stepping coroutine waits (it yielded) the step goes on, to end on its
+    // next line once it is resumed; if it has finished, the step ends at the next line anywhere.
     lua_Debug ar;
-    return lua_status(stepThread_) == LUA_YIELD || !lua_getstack(stepThread_, 0, &ar);
+    return lua_status(stepThread_) != LUA_YIELD && !lua_getstack(stepThread_, 0, &ar);
 }
 
 void ScriptDebugger::stop(lua_State* L, StopReason reason, const std::string& text) {
@@ -416,10 +457,11 @@ bool ScriptDebugger::chunkSource(lua_State* L, const char* chunkName, const std:
     if (key.empty() || std::none_of(d->files_.begin(), d->files_.end(),
                                     [&](const auto& f) { return SourceMap::matches(key, f.first); }))
         return false;
-    auto probed = EntryProbes::add(bytes);
+    auto probed = EntryProbes::add(bytes, static_cast<int>(d->chunks_.size()));
     if (!probed) return false;
     out = std::move(*probed);
-    d->probing_chunk_ = key;
+    d->chunks_.push_back(ProbedChunk{key});
+    if (std::find(d->probed_.begin(), d->probed_.end(), key) == d->probed_.end()) d->probed_.push_back(key);
     return true;
 }
 
@@ -427,13 +469,6 @@ void ScriptDebugger::chunkLoaded(lua_State* L, const char* chunkName) {
     ScriptDebugger* d = active_;
     if (d == nullptr || d->stopped_) return;
     if (d->L_ == nullptr) d->attach(L);
-    const std::string key = SourceMap::chunkKey(chunkName);
-    if (!key.empty() && key == d->probing_chunk_) {
-        // Its functions stay interpreted, where the probes and the line hook see them.
-        luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
-        if (std::find(d->probed_.begin(), d->probed_.end(), key) == d->probed_.end()) d->probed_.push_back(key);
-    }
-    d->probing_chunk_.clear();
     d->onChunk(chunkName);
 }
 

@@ -3,17 +3,19 @@
 // debug adapter in app/debug).
 //
 // Costs: while nothing needs a hook (no breakpoint, no step, no pause asked for) none is set and the JIT runs
-// as usual. A file that has breakpoints when it loads gets entry probes (EntryProbes) and stays interpreted;
-// the probes switch the line hook on, and with every file with breakpoints probed the JIT stays on and no
-// hook runs elsewhere (but a call hook while a coroutine waits inside such a file, to see it resumed). A file
+// as usual. A file that has breakpoints when it loads gets entry probes (EntryProbes); in a function with a
+// breakpoint the probe turns the JIT off for that function and the line hook on, and with every file with
+// breakpoints probed the JIT stays on and no
+// hook runs elsewhere (but a call hook while a coroutine waits inside such a function, to see it resumed). A file
 // that got breakpoints after it loaded has no probes: then the JIT is off (compiled code runs no hooks) and a
 // call hook switches the line hook on when a function of such a file is entered or a coroutine switches.
-// Either way the line hook stays only while a function of a file with breakpoints is active (on the stack).
+// Either way the line hook stays only while a function with a breakpoint in it is active (on the stack).
 // Stepping and pausing interpret everything and run the line hook everywhere until they stop.
 //
 // Stops happen on the main thread inside the script: the listener's stopped() runs there and the script waits
 // until it returns, having called resume() or step(). The inspector describes the stopped stack meanwhile.
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -101,7 +103,9 @@ private:
     std::string interpolate(lua_State* L, int level, const std::string& message);
     bool stepDone(lua_State* L);
     const File* fileOf(const char* source);
-    // A function of a file with breakpoints on L's stack from `from` on (and on the main thread's).
+    // A function (from getinfo "S") of a file with breakpoints that has one between its first and last line.
+    bool functionWatched(const lua_Debug& ar);
+    // A watched function on L's stack from `from` on (and on the main thread's).
     bool breakpointFileActive(lua_State* L, int from, bool andMain);
     void wantLine(bool on);
     void updateHook();
@@ -131,7 +135,15 @@ private:
     // breakpoints loads), so the JIT stays on and no hook runs outside those files.
     bool probing_ = false;
     std::vector<std::string> probed_; // chunk keys loaded with probes
-    std::string probing_chunk_;       // the chunk being loaded with probes
+    struct ProbedChunk {
+        std::string key;
+        const File* file = nullptr; // its breakpoints, as of `generation`
+        int generation = -1;
+        std::unordered_map<int, std::pair<int, int>> lines; // a function's number -> its first and last line
+        std::set<int> interpreted;                          // functions the JIT was turned off for
+    };
+    std::vector<ProbedChunk> chunks_; // by the number the probes pass
+    int generation_ = 0;              // counts breakpoint changes
     int suspendedRef_ = -2;           // weak set of coroutines that yielded inside such a file (LUA_NOREF)
     // Stepping: the kind, the thread it started on (held by a registry reference) and its stack depth.
     bool stepping_ = false;

@@ -134,6 +134,18 @@ try:
     check(any("LateUpdate" in f["name"] and f["line"] == marks["start"] for f in frames[1:]),
           "the call stack goes on below the coroutine: %s" % [(f["name"], f["line"]) for f in frames])
 
+    # Stepping over the wait: the step ends in the coroutine once the scheduler resumes it, a frame later.
+    client.request("next", {"threadId": 1})
+    client.wait_event("stopped")
+    frames = client.request("stackTrace", {"threadId": 1})["stackFrames"]
+    check(frames[0]["line"] == marks["yield"], "step over to the wait")
+    client.request("next", {"threadId": 1})
+    client.wait_event("stopped")
+    frames = client.request("stackTrace", {"threadId": 1})["stackFrames"]
+    check(frames[0]["line"] == marks["resumed"], "step over the wait lands after it, when resumed: %s" % frames[0])
+    check(not any(f["name"].startswith("Hero.LateUpdate") and f["line"] == marks["start"] for f in frames),
+          "resumed by the scheduler, not from the method: %s" % [(f["name"], f["line"]) for f in frames])
+
     # A log point and a conditional breakpoint.
     client.request("setBreakpoints", {"source": {"path": hero}, "breakpoints": [
         {"line": marks["log"], "logMessage": "count is {count}"},
@@ -146,7 +158,7 @@ try:
     value = client.request("evaluate", {"expression": "logged", "frameId": frames[0]["id"]})["result"]
     check(value == "3", "it stops only when its condition holds: logged = " + value)
     logs = [e["body"]["output"] for e in client.take_events("output")]
-    check(logs == ["count is 1\n", "count is 2\n", "count is 3\n"], "the log point wrote each pass: %s" % logs)
+    check(logs == ["count is 2\n", "count is 3\n"], "the log point wrote each pass: %s" % logs)
     check(client.failed_request("evaluate", {"expression": "nosuch.field", "frameId": frames[0]["id"]}) != "",
           "an evaluation error is the request's failure")
 

@@ -89,7 +89,7 @@ TEST_F(Debugging, TheLineHookRunsOnlyWhileAFunctionOfAFileWithBreakpointsIsActiv
     files["a"] = "return function(f)\n  local inA = (select(2, debug.gethook()))\n  return inA, f()\nend";
     files["b"] = "return function()\n  local x = 1\n  return (select(2, debug.gethook()))\nend";
     run("A, B = require('a'), require('b')");
-    debugger.setBreakpoints("/game/lua/a.lua", {Breakpoint{0, 99}});
+    debugger.setBreakpoints("/game/lua/a.lua", {Breakpoint{0, 3}}); // no listener: no stop
     // b called from a: a is active below it (b returns into a without an event), so lines stay hooked.
     const core::Values fromA = run("return A(B)");
     ASSERT_EQ(fromA.size(), 2u);
@@ -146,17 +146,30 @@ TEST_F(Debugging, AProbedCoroutineResumedLaterStillStopsAfterItsYield) {
     EXPECT_EQ(r.stops[0].line, 3);
 }
 
+TEST_F(Debugging, OnlyTheProbedFunctionWithABreakpointRunsUnderTheLineHook) {
+    Recorder r(debugger);
+    debugger.setBreakpoints("/game/lua/two.lua", {Breakpoint{0, 3}});
+    files["two"] = "function F()\n  local a = 1\n  return a\nend\nfunction G()\n  local b = 2\n  return b\nend";
+    run("require('two')");
+    run("G()");
+    EXPECT_FALSE(debugger.hookInstalled()); // G has no breakpoint: after its first line, no hook at all
+    EXPECT_TRUE(jitOn());
+    run("F()");
+    ASSERT_EQ(r.stops.size(), 1u);
+    EXPECT_EQ(r.stops[0].line, 3);
+}
+
 TEST(EntryProbing, ProbesEveryFunctionAndKeepsLinesStringsAndComments) {
     const std::string source = "local s = 'function() end' -- function x()\n"
                                "--[[ function y() ]] local t = [==[function]==]\n"
                                "function M.a(x, y)\n  return function(...) return x end\nend\n"
                                "local b = function --[[ c ]] (z) return z end\n"
                                "error('line ' .. 7)\n";
-    const auto probed = bridge::debug::EntryProbes::add(source);
+    const auto probed = bridge::debug::EntryProbes::add(source, 7);
     ASSERT_TRUE(probed);
     std::size_t calls = 0;
-    for (std::size_t at = probed->find("__hearth_probe();"); at != std::string::npos;
-         at = probed->find("__hearth_probe();", at + 1))
+    for (std::size_t at = probed->find("__hearth_probe(7, "); at != std::string::npos;
+         at = probed->find("__hearth_probe(7, ", at + 1))
         ++calls;
     EXPECT_EQ(calls, 4u) << *probed; // the chunk, M.a, the function inside it, b
     EXPECT_NE(probed->find("'function() end' -- function x()\n--[[ function y() ]] local t = [==[function]==]"),
@@ -171,7 +184,10 @@ TEST(EntryProbing, ProbesEveryFunctionAndKeepsLinesStringsAndComments) {
     ASSERT_NE(lua_pcall(L, 0, 0, 0), 0);
     EXPECT_STREQ(lua_tostring(L, -1), "probed:7: line 7");
     lua_close(L);
-    EXPECT_FALSE(bridge::debug::EntryProbes::add("\033LJ bytecode"));
+    EXPECT_FALSE(bridge::debug::EntryProbes::add("\033LJ bytecode", 7));
+    // Each probe numbers its function, in the order they start.
+    EXPECT_NE(probed->find("function M.a(x, y) __hearth_probe(7, 1);"), std::string::npos) << *probed;
+    EXPECT_NE(probed->find("return function(...) __hearth_probe(7, 2);"), std::string::npos) << *probed;
 }
 
 TEST(SourceMapping, ChunkNamesMapToTheGameSourceFiles) {

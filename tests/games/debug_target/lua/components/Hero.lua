@@ -17,8 +17,8 @@ function Hero:LateUpdate()
     if count == 1 then
         local body = function()
             local inside = count + 100 -- @inside
-            Yield(nil)
-            self.resumed = inside
+            Yield(nil) -- @yield
+            self.resumed = inside -- @resumed
         end
         StartCoroutine(body) -- @start
     end
