@@ -60,7 +60,8 @@ struct Fixture {
     core::CallableRef updateOne, tick;
 
     explicit Fixture(Mode mode) {
-        if (mode != Mode::Off && mode != Mode::JitOff) debugger = std::make_unique<bridge::debug::ScriptDebugger>(bridge::debug::SourceMap());
+        if (mode != Mode::Off && mode != Mode::JitOff)
+            debugger = std::make_unique<bridge::debug::ScriptDebugger>(bridge::debug::SourceMap());
         lua.setFileReader([](const std::string& name) -> std::optional<std::string> {
             if (auto it = kFiles.find(name); it != kFiles.end()) return it->second;
             return bridge::findStartupScript(name);

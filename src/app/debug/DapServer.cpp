@@ -38,7 +38,8 @@ long contentLength(const std::string& header) {
         const std::string line = header.substr(at, end - at);
         constexpr std::string_view kName = "content-length:";
         if (line.size() > kName.size() &&
-            std::equal(kName.begin(), kName.end(), line.begin(), [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+            std::equal(kName.begin(), kName.end(), line.begin(),
+                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
             try {
                 return std::stol(line.substr(kName.size()));
             } catch (const std::exception&) {

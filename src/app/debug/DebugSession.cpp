@@ -102,7 +102,8 @@ void DebugSession::verified(const std::string& path, const Breakpoint& b) {
 bool DebugSession::handle(const json& request) {
     if (request.value("type", "") != "request") return false;
     const std::string command = request.value("command", "");
-    const json args = request.contains("arguments") && request["arguments"].is_object() ? request["arguments"] : json::object();
+    const json args =
+        request.contains("arguments") && request["arguments"].is_object() ? request["arguments"] : json::object();
     auto& inspector = debugger_.inspector();
 
     if (command == "initialize") {
@@ -112,7 +113,9 @@ bool DebugSession::handle(const json& request) {
                           {"supportsEvaluateForHovers", true},
                           {"supportsTerminateRequest", true},
                           {"exceptionBreakpointFilters",
-                           json::array({{{"filter", "error"}, {"label", "Lua errors no script catches"}, {"default", false}}})}});
+                           json::array({{{"filter", "error"},
+                                         {"label", "Lua errors no script catches"},
+                                         {"default", false}}})}});
         event("initialized");
     } else if (command == "attach" || command == "launch") {
         respond(request);
@@ -129,7 +132,8 @@ bool DebugSession::handle(const json& request) {
             }
         }
         json list = json::array();
-        for (const Breakpoint& b : debugger_.setBreakpoints(path, std::move(wanted))) list.push_back(breakpointJson(path, b));
+        for (const Breakpoint& b : debugger_.setBreakpoints(path, std::move(wanted)))
+            list.push_back(breakpointJson(path, b));
         respond(request, {{"breakpoints", list}});
     } else if (command == "setExceptionBreakpoints") {
         bool on = false;
@@ -159,7 +163,8 @@ bool DebugSession::handle(const json& request) {
         respond(request, {{"scopes", scopes}});
     } else if (command == "variables") {
         json variables = json::array();
-        for (const auto& v : inspector.variables(args.value("variablesReference", 0))) variables.push_back(variableJson(v));
+        for (const auto& v : inspector.variables(args.value("variablesReference", 0)))
+            variables.push_back(variableJson(v));
         respond(request, {{"variables", variables}});
     } else if (command == "evaluate") {
         if (!stopped_) return fail(request, "evaluating needs the scripts to be stopped"), false;

@@ -228,7 +228,8 @@ int ScriptDebugger::probeEntry(lua_State* L) {
     if (fresh) {
         if (!lua_getstack(L, 1, &ar)) return 0;
         lua_getinfo(L, "S", &ar);
-        it->second = function == 0 ? std::pair<int, int>{0, INT32_MAX} : std::pair<int, int>{ar.linedefined, ar.lastlinedefined};
+        it->second = function == 0 ? std::pair<int, int>{0, INT32_MAX}
+                                   : std::pair<int, int>{ar.linedefined, ar.lastlinedefined};
     }
     const auto [first, last] = it->second;
     if (std::none_of(c.file->breakpoints.begin(), c.file->breakpoints.end(),
@@ -370,7 +371,8 @@ const ScriptDebugger::File* ScriptDebugger::checkLine(lua_State* L, int level, c
                     Quiet quiet(stopped_);
                     text = ScriptInspector::evaluateAt(L, level, b.condition, ok, truthy);
                 }
-                if (!ok && listener_) listener_->output("breakpoint condition '" + b.condition + "' failed: " + text + "\n");
+                if (!ok && listener_)
+                    listener_->output("breakpoint condition '" + b.condition + "' failed: " + text + "\n");
                 if (!truthy) continue;
             }
             if (!b.logMessage.empty()) {
@@ -409,7 +411,8 @@ std::string ScriptDebugger::interpolate(lua_State* L, int level, const std::stri
             continue;
         }
         bool ok = false, truthy = false;
-        const std::string value = ScriptInspector::evaluateAt(L, level, message.substr(i + 1, close - i - 1), ok, truthy);
+        const std::string expression = message.substr(i + 1, close - i - 1);
+        const std::string value = ScriptInspector::evaluateAt(L, level, expression, ok, truthy);
         out += ok ? value : "{" + value + "}";
         i = close;
     }
@@ -494,6 +497,8 @@ void ScriptDebugger::errorRaised(lua_State* L) {
     ScriptDebugger* d = active_;
     if (d == nullptr || d->stopped_ || !d->stopOnErrors_ || d->L_ == nullptr) return;
     const char* message = lua_tostring(L, 1);
+    // Out of memory, a stop (which needs memory for its answers) would fail inside the error handler.
+    if (message != nullptr && std::strncmp(message, "not enough memory", 17) == 0) return;
     d->stop(L, StopReason::Exception, message != nullptr ? message : "(error object is not a string)");
 }
 

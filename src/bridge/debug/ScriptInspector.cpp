@@ -133,7 +133,8 @@ std::string moduleName(lua_State* L) {
 
 } // namespace
 
-std::string ScriptInspector::evaluateAt(lua_State* L, int level, const std::string& expression, bool& ok, bool& truthy) {
+std::string ScriptInspector::evaluateAt(lua_State* L, int level, const std::string& expression, bool& ok,
+                                        bool& truthy) {
     ok = pushEvaluation(L, L, level, expression);
     truthy = ok && lua_toboolean(L, -1);
     std::string text = ok ? plainText(L, -1) : (lua_isstring(L, -1) ? lua_tostring(L, -1) : "error");

@@ -32,8 +32,10 @@ public:
     void stopped(StopReason reason, const std::string& text) override {
         const auto frames = d_.inspector().frames();
         bool ok = false;
-        const std::string probe = probe_.empty() ? "" : d_.inspector().evaluate(probe_, frames.empty() ? 0 : 1, ok).value;
-        stops.push_back({reason, frames.empty() ? 0 : frames[0].line, frames.empty() ? "" : frames[0].path, text, probe});
+        const std::string probe =
+            probe_.empty() ? "" : d_.inspector().evaluate(probe_, frames.empty() ? 0 : 1, ok).value;
+        stops.push_back(
+            {reason, frames.empty() ? 0 : frames[0].line, frames.empty() ? "" : frames[0].path, text, probe});
         d_.resume();
     }
     void output(const std::string& text) override { outputs.push_back(text); }
@@ -105,7 +107,8 @@ TEST_F(Debugging, ABreakpointStopsWhereItsConditionHoldsAndLogPointsOnlyLog) {
     Recorder r(debugger);
     r.probe_ = "i * 10";
     debugger.setBreakpoints("/game/lua/loop.lua", {Breakpoint{0, 3, "i == 4", ""}, Breakpoint{0, 4, "", "at {i}"}});
-    files["loop"] = "return function()\n  for i = 1, 5 do\n    local twice = i * 2\n    local again = twice\n  end\nend";
+    files["loop"] =
+        "return function()\n  for i = 1, 5 do\n    local twice = i * 2\n    local again = twice\n  end\nend";
     run("require('loop')()");
     ASSERT_EQ(r.verifiedPaths.size(), 2u); // loaded after the breakpoints were set
     ASSERT_EQ(r.stops.size(), 1u);
