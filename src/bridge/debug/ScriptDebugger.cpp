@@ -499,7 +499,28 @@ void ScriptDebugger::errorRaised(lua_State* L) {
     const char* message = lua_tostring(L, 1);
     // Out of memory, a stop (which needs memory for its answers) would fail inside the error handler.
     if (message != nullptr && std::strncmp(message, "not enough memory", 17) == 0) return;
-    d->stop(L, StopReason::Exception, message != nullptr ? message : "(error object is not a string)");
+    std::string text = message != nullptr ? message : "(error object is not a string)";
+    lua_State* raising = failedCoroutine(L);
+    if (raising != L) text = text.substr(0, text.find('\n')); // the rest is the coroutine's traceback
+    d->stop(raising, StopReason::Exception, text);
+}
+
+lua_State* ScriptDebugger::failedCoroutine(lua_State* L) {
+    // An error inside a coroutine ends it, and whoever resumed it raises it again (the scheduler's resume
+    // does): the raising line is in the coroutine that failed, whose stack stays readable. Look for it among
+    // the locals of the frames that raise it again.
+    constexpr int kLevels = 4;
+    lua_Debug ar;
+    for (int level = 0; level < kLevels && lua_getstack(L, level, &ar); ++level) {
+        for (int i = 1;; ++i) {
+            const char* name = lua_getlocal(L, &ar, i);
+            if (name == nullptr) break;
+            lua_State* co = lua_type(L, -1) == LUA_TTHREAD ? lua_tothread(L, -1) : nullptr;
+            lua_pop(L, 1);
+            if (co != nullptr && co != L && lua_status(co) == LUA_ERRRUN) return co;
+        }
+    }
+    return L;
 }
 
 } // namespace hearth::bridge::debug

@@ -89,6 +89,8 @@ private:
     static void hookEntry(lua_State* L, lua_Debug* ar);
     static void chunkLoaded(lua_State* L, const char* chunkName);
     static void errorRaised(lua_State* L);
+    // The coroutine an error being raised again on L came from (one that failed with it), else L.
+    static lua_State* failedCoroutine(lua_State* L);
 
     static int probeEntry(lua_State* L);
     static bool chunkSource(lua_State* L, const char* chunkName, const std::string& bytes, std::string& out);

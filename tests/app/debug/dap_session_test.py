@@ -3,7 +3,8 @@
 Breakpoints in a component's method (set before boot, verified once the script loads), reading a local, a
 table field and an engine object's registered fields, evaluating in a frame, stepping over, stepping into a
 coroutine (with the resuming frames below it), a breakpoint in a file no script loads staying unverified, a
-log point, a conditional breakpoint, stopping at the line that raises an error, pausing and the run's end.
+log point, a conditional breakpoint, stopping at the line that raises an error (in the method and inside a
+coroutine), pausing and the run's end.
 
 usage: dap_session_test.py HEARTH GAME_DIR
 """
@@ -171,6 +172,15 @@ try:
           "stopped on the error: %s" % stop["body"])
     check(frames[0]["line"] == marks["raise"] and frames[0].get("source", {}).get("path") == hero,
           "at the raising line: %s" % frames[0])
+
+    # An error inside a coroutine the scheduler runs: the stop is in the coroutine, at its line.
+    client.request("continue", {"threadId": 1})
+    stop = client.wait_event("stopped")
+    frames = client.request("stackTrace", {"threadId": 1})["stackFrames"]
+    check(stop["body"]["reason"] == "exception" and frames[0]["line"] == marks["coerror"] and
+          frames[0].get("source", {}).get("path") == hero, "stopped in the failing coroutine: %s" % frames[0])
+    why = client.request("evaluate", {"expression": "why", "frameId": frames[0]["id"]})["result"]
+    check(why == '"late"', "its locals are readable: why = " + why)
 
     # The run goes on with nothing to stop it: pause it, and let it end from the paused frame.
     client.request("continue", {"threadId": 1})

@@ -137,6 +137,22 @@ TEST_F(Debugging, AnUncaughtErrorStopsAtTheRaisingLineWhenAsked) {
     EXPECT_EQ(r.stops.size(), 1u);
 }
 
+TEST_F(Debugging, AnErrorInACoroutineStopsAtItsLineInTheCoroutine) {
+    Recorder r(debugger);
+    debugger.setStopOnErrors(true);
+    r.probe_ = "inside";
+    // What the scheduler's resume does: a failed coroutine's error is raised again by its resumer.
+    files["cr"] = "return function()\n  local co = coroutine.create(function()\n    local inside = 5\n"
+                  "    error('deep')\n  end)\n  local ok, msg = coroutine.resume(co)\n"
+                  "  if not ok then error(debug.traceback(co, msg), 0) end\nend";
+    run("Cr = require('cr')");
+    EXPECT_THROW(run("Cr()"), std::exception);
+    ASSERT_EQ(r.stops.size(), 1u);
+    EXPECT_EQ(r.stops[0].line, 4);
+    EXPECT_EQ(r.stops[0].probe, "5");
+    EXPECT_EQ(r.stops[0].text, "cr:4: deep");
+}
+
 TEST_F(Debugging, AProbedCoroutineResumedLaterStillStopsAfterItsYield) {
     Recorder r(debugger);
     debugger.setBreakpoints("/game/lua/co.lua", {Breakpoint{0, 3}});

@@ -25,6 +25,12 @@ function Hero:LateUpdate()
     local logged = count -- @log
     local checked = logged -- @condition
     if checked == 5 then fail(checked) end
+    if checked == 6 then
+        StartCoroutine(function()
+            local why = "late"
+            error("coroutine " .. why) -- @coerror
+        end)
+    end
     -- Driven by the debugger test, the run goes on until the test calls Finish() (after pausing it).
     if count >= 7 and (Finished or not os.getenv("HEARTH_DEBUG_TARGET_HOLD")) and not self.done then
         self.done = true
