@@ -18,6 +18,10 @@
 //
 // Callbacks may do anything, including killing this or other tweens and making new ones (which first move in
 // the next frame). One that throws is logged with its kind; the tween goes on.
+//
+// Scripts hold tweens as plain shared objects (a script's reference keeps the tween itself, not its playing,
+// alive) and call the settings, controls, queries and callback setters below by their script names (SetEase,
+// SetLoops, OnComplete, Kill, ...; see the registration in Tween.cpp).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,7 +37,7 @@ class Sequence;
 
 enum class LoopType { Restart = 0, Yoyo = 1, Incremental = 2 };
 
-class Tween : public std::enable_shared_from_this<Tween> {
+class Tween : public core::Object {
 public:
     using Callback = std::function<void()>;
     static constexpr int kEndless = -1;
