@@ -13,12 +13,6 @@
 
 namespace hearth::engine {
 
-namespace {
-// Frame times and durations arrive as floats and sums of doubles; a run that ends within this much of a
-// boundary counts as having reached it, so ten frames of 0.1 s finish a 1 s tween.
-constexpr double kSlack = 1e-6;
-} // namespace
-
 Tween& Tween::setEase(Ease ease, float overshoot, float period) {
     ease_ = ease;
     overshoot_ = overshoot;
@@ -90,12 +84,6 @@ void Tween::run(const Callback& call, const char* kind) {
     }
 }
 
-bool Tween::reachTarget() {
-    if (!hasTarget_ || target_.get()) return true;
-    kill();
-    return false;
-}
-
 void Tween::play() {
     if (killed_ || parent_ || complete_ || playing_) return;
     playing_ = true;
@@ -157,20 +145,9 @@ void Tween::drop() {
 }
 
 void Tween::advance(double scaledSeconds, double unscaledSeconds) {
-    if (killed_ || !playing_ || parent_) return;
-    const double seconds = elapsed_ + (ignoreTimeScale_ ? unscaledSeconds : scaledSeconds);
-    if (started_ && !complete_) {
-        // Still inside the run it was in: what most frames of most tweens are.
-        const double e = seconds - delay_;
-        const double runStart = static_cast<double>(cycle_) * duration_;
-        if (e >= runStart && e + kSlack < runStart + duration_) {
-            elapsed_ = seconds;
-            render(cycle_, e - runStart);
-            if (callbacks_ && !killed_) fire(&Callbacks::update, "update");
-            return;
-        }
-    }
-    goTo(seconds);
+    if (stepWithinRun(scaledSeconds, unscaledSeconds, [this](std::int64_t cycle, float eased) { apply(cycle, eased); }))
+        return;
+    goTo(elapsed_ + (ignoreTimeScale_ ? unscaledSeconds : scaledSeconds));
     if (complete_) finishTopLevel();
 }
 

@@ -114,8 +114,14 @@ public:
     // or go to an absolute time (delay included).
     void advance(double scaledSeconds, double unscaledSeconds);
     void goTo(double seconds);
+    // Whether Tweens plays it through its own direct frame (MoveTween::frame) rather than advance().
+    bool isDirectMove() const { return directMove_; }
 
 protected:
+    // Frame times and durations arrive as floats and sums of doubles; a run that ends within this much of a
+    // boundary counts as having reached it, so ten frames of 0.1 s finish a 1 s tween.
+    static constexpr double kSlack = 1e-6;
+
     Tween() = default;
     void setDuration(double seconds) {
         duration_ = seconds > 0 ? seconds : 0;
@@ -142,7 +148,37 @@ protected:
     void run(const Callback& fn, const char* kind);
     void fire(const Callback& fn, const char* kind) { run(fn, kind); }
     // Whether it may touch its target now; kills it when the target is gone.
-    bool reachTarget();
+    bool reachTarget() {
+        if (!hasTarget_ || target_.get()) return true;
+        kill();
+        return false;
+    }
+
+    // What most frames of most tweens are: one that is playing and stays inside the run it is in moves on,
+    // shows itself through `show(cycle, eased)` (apply, or a kind's own direct code) and hears "update".
+    // Returns false, having changed nothing, when the frame needs the whole of goTo (a start, a run's end,
+    // completion); true when it was handled, which includes a tween that does not move now at all.
+    template <class Show> [[gnu::always_inline]] bool stepWithinRun(double scaledSeconds, double unscaledSeconds,
+                                                                    const Show& show) {
+        if (killed_ || !playing_ || parent_) return true;
+        if (!started_ || complete_) return false;
+        const double seconds = elapsed_ + (ignoreTimeScale_ ? unscaledSeconds : scaledSeconds);
+        const double e = seconds - delay_;
+        const double runStart = static_cast<double>(cycle_) * duration_;
+        if (!(e >= runStart && e + kSlack < runStart + duration_)) return false;
+        elapsed_ = seconds;
+        if (!reachTarget()) return true;
+        float f = duration_ > 0 ? static_cast<float>((e - runStart) * invDuration_) : 1.0f;
+        if (loopType_ == LoopType::Yoyo && cycle_ % 2 == 1) f = 1 - f;
+        show(cycle_, Easing::evaluate(ease_, f, overshoot_, period_));
+        if (callbacks_ && !killed_) fire(&Callbacks::update, "update");
+        return true;
+    }
+    // The target's address, for a kind that was just let through reachTarget() (inside stepWithinRun's show):
+    // it saves asking the weak reference a second time.
+    core::Object* reachedTarget() const { return const_cast<core::Object*>(target_.identity()); }
+    // For kinds that Tweens plays through stepWithinRun directly (see isDirectMove).
+    void setDirectMove() { directMove_ = true; }
 
 private:
     friend class Sequence;
@@ -172,6 +208,7 @@ private:
     bool ignoreTimeScale_ = false;
     bool hasTarget_ = false;
     bool dropping_ = false;
+    bool directMove_ = false;
     core::Weak<core::Object> target_;
     Sequence* parent_ = nullptr;
     std::unique_ptr<Callbacks> callbacks_; // made when the first callback is set
