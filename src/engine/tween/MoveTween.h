@@ -29,15 +29,15 @@ public:
     }
 
 private:
-    // Only while the target (the transform) is alive: stepWithinRun checks it first.
+    // What the general path's setter does, and only when it would: after stepWithinRun found the target alive.
     void put(const core::Vector3& v) {
-        Transform* t = static_cast<Transform*>(reachedTarget());
         if (space_ == Space::Local)
-            t->setLocalPosition(v);
+            transform_->setLocalPosition(v);
         else
-            t->setPosition(v);
+            transform_->setPosition(v);
     }
 
+    Transform* transform_;
     Space space_;
 };
 

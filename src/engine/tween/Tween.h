@@ -174,9 +174,6 @@ protected:
         if (callbacks_ && !killed_) fire(&Callbacks::update, "update");
         return true;
     }
-    // The target's address, for a kind that was just let through reachTarget() (inside stepWithinRun's show):
-    // it saves asking the weak reference a second time.
-    core::Object* reachedTarget() const { return const_cast<core::Object*>(target_.identity()); }
     // For kinds that Tweens plays through stepWithinRun directly (see isDirectMove).
     void setDirectMove() { directMove_ = true; }
 
