@@ -16,7 +16,7 @@ ValueTween<core::Vector3>::Setter setterOf(Transform* t, MoveTween::Space space)
 
 MoveTween::MoveTween(Transform* transform, Space space, core::Vector3 end, float duration)
     : ValueTween<core::Vector3>(getterOf(transform, space), setterOf(transform, space), core::Vector3{}, end, duration),
-      transform_(transform), space_(space) {
+      transform_(transform), alive_(transform), space_(space) {
     setTarget(transform);
     setDirectMove();
 }

@@ -22,13 +22,22 @@ public:
     // One frame, exactly what advance() does.
     void frame(double scaledSeconds, double unscaledSeconds) {
         const auto write = [this](const core::Vector3& v) { put(v); };
-        if (stepWithinRun(scaledSeconds, unscaledSeconds,
+        if (stepWithinRun(scaledSeconds, unscaledSeconds, [this] { return reach(); },
                           [this, &write](std::int64_t cycle, float eased) { show(cycle, eased, write); }))
             return;
         advance(scaledSeconds, unscaledSeconds);
     }
 
 private:
+    // reachTarget(), asked of the transform as a transform while it is the target (the engine object's
+    // liveness is then known without a virtual call).
+    bool reach() {
+        if (targetIdentity() != alive_.identity()) return reachTarget();
+        if (alive_.get()) return true;
+        kill();
+        return false;
+    }
+
     // What the general path's setter does, and only when it would: after stepWithinRun found the target alive.
     void put(const core::Vector3& v) {
         if (space_ == Space::Local)
@@ -38,6 +47,7 @@ private:
     }
 
     Transform* transform_;
+    core::Weak<Transform> alive_;
     Space space_;
 };
 

@@ -145,7 +145,8 @@ void Tween::drop() {
 }
 
 void Tween::advance(double scaledSeconds, double unscaledSeconds) {
-    if (stepWithinRun(scaledSeconds, unscaledSeconds, [this](std::int64_t cycle, float eased) { apply(cycle, eased); }))
+    if (stepWithinRun(scaledSeconds, unscaledSeconds, [this] { return reachTarget(); },
+                      [this](std::int64_t cycle, float eased) { apply(cycle, eased); }))
         return;
     goTo(elapsed_ + (ignoreTimeScale_ ? unscaledSeconds : scaledSeconds));
     if (complete_) finishTopLevel();

@@ -158,8 +158,10 @@ protected:
     // shows itself through `show(cycle, eased)` (apply, or a kind's own direct code) and hears "update".
     // Returns false, having changed nothing, when the frame needs the whole of goTo (a start, a run's end,
     // completion); true when it was handled, which includes a tween that does not move now at all.
-    template <class Show> [[gnu::always_inline]] bool stepWithinRun(double scaledSeconds, double unscaledSeconds,
-                                                                    const Show& show) {
+    // `reach` is reachTarget() or a kind's own equivalent of it.
+    template <class Reach, class Show>
+    [[gnu::always_inline]] bool stepWithinRun(double scaledSeconds, double unscaledSeconds, const Reach& reach,
+                                              const Show& show) {
         if (killed_ || !playing_ || parent_) return true;
         if (!started_ || complete_) return false;
         const double seconds = elapsed_ + (ignoreTimeScale_ ? unscaledSeconds : scaledSeconds);
@@ -167,7 +169,7 @@ protected:
         const double runStart = static_cast<double>(cycle_) * duration_;
         if (!(e >= runStart && e + kSlack < runStart + duration_)) return false;
         elapsed_ = seconds;
-        if (!reachTarget()) return true;
+        if (!reach()) return true;
         float f = duration_ > 0 ? static_cast<float>((e - runStart) * invDuration_) : 1.0f;
         if (loopType_ == LoopType::Yoyo && cycle_ % 2 == 1) f = 1 - f;
         show(cycle_, Easing::evaluate(ease_, f, overshoot_, period_));
