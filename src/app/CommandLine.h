@@ -24,6 +24,8 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> settings; // --set KEY=VALUE, in order
     std::string profileFile;         // --profile FILE: sample the scripts, write collapsed stacks there
     bool watch = false;              // --watch: reload changed scripts and assets of a game source folder
+    std::string recordFile;          // --record FILE: write the session's outside events there
+    std::string replayFile;          // --replay FILE: run against a recording, no network, no host
 };
 
 struct PackOptions {

@@ -107,14 +107,22 @@ int runGame(const RunOptions& o) {
     sink.onQuit = [&engine](int code) { engine.requestQuit(code); };
     engine::Application::setQuitHandler([&engine](int code) { engine.requestQuit(code); });
 
+    // A replayed session takes its input from the recording; a recorded one notes what arrives.
+    std::unique_ptr<session::Session> session;
     engine.addHook(engine::Engine::Phase::PlatformEvents, [&] {
-        platform->pollEvents(sink);
-        input.apply(engine::Time::frameCount, sink, engine::Screen::height());
+        if (session && session->replaying()) {
+            session->deliverInput(sink);
+        } else {
+            engine::PlatformSink& into = session ? session->inputSink(sink) : sink;
+            platform->pollEvents(into);
+            input.apply(engine::Time::frameCount, into, engine::Screen::height());
+        }
         host.deliver(engine::Time::frameCount);
     });
     // With a window, every frame shows what the game draws.
     if (platform->hasWindow()) engine.addHook(engine::Engine::Phase::Render, [&] { engine::Renderer::instance().presentTo(*platform); });
     wireServices(engine);
+    session = wireSession(engine, o.recordFile, o.replayFile, o.dt);
     wireHost(engine, o.hostSocket, [&engine] {
         restart = true;
         engine.requestQuit(0);
@@ -139,7 +147,7 @@ int runGame(const RunOptions& o) {
     limits.end();
     if (!booted) {
         finishProfile();
-        return 1;
+        return session ? session->finish(1) : 1;
     }
 
     const bool simulated = o.dt.has_value();
@@ -159,6 +167,7 @@ int runGame(const RunOptions& o) {
             dt = std::min(std::chrono::duration<double>(now - last).count(), 0.25);
             last = now;
         }
+        if (session) dt = session->frameTime(dt);
         limits.begin("frame " + std::to_string(engine::Time::frameCount + 1));
         engine.tick(dt);
         limits.end();
@@ -167,7 +176,8 @@ int runGame(const RunOptions& o) {
         if (!simulated && !engine.quitRequested() && !limitReached()) std::this_thread::sleep_until(last + framePeriod);
     }
     finishProfile();
-    return engine.quitRequested() ? engine.exitCode() : 0;
+    const int status = engine.quitRequested() ? engine.exitCode() : 0;
+    return session ? session->finish(status) : status;
 }
 
 } // namespace hearth::app
