@@ -1,7 +1,9 @@
 #include "app/session/Session.h"
 
 #include "app/session/InputRecord.h"
+#include "app/session/RecordingHttpTransport.h"
 #include "app/session/RecordingWsTransport.h"
+#include "app/session/ReplayHttpTransport.h"
 #include "app/session/ReplayWsTransport.h"
 #include "core/Entropy.h"
 #include "core/Error.h"
@@ -10,6 +12,7 @@
 #include "engine/object/Time.h"
 #include "net/crypto/CryptoRandom.h"
 #include "net/websocket/WsTransport.h"
+#include "res/http/HttpTransport.h"
 #include "res/util/Util.h"
 
 namespace hearth::app::session {
@@ -34,12 +37,15 @@ std::unique_ptr<Session> Session::start(const Options& o, engine::Engine& engine
         s->secrets_ = s->replayer_->secrets();
         seed = s->replayer_->seed();
         net::WsTransport::install(std::make_unique<ReplayWsTransport>(*s));
+        res::HttpTransport::install(std::make_unique<ReplayHttpTransport>(*s));
     } else {
         seed = core::Entropy::systemSeed();
         s->recorder_ = std::make_unique<Recorder>(o.recordFile, seed, o.dt);
         s->secrets_ = Recorder::secretSettings();
         net::WsTransport::install(
             std::make_unique<RecordingWsTransport>(*s, net::WsTransport::choose(net::WsTransport::config())));
+        res::HttpTransport::install(
+            std::make_unique<RecordingHttpTransport>(*s, res::HttpTransport::choose(res::HttpTransport::settings())));
         // Every frame's records reach the disk by its end, so that a run that crashes leaves them.
         s->flushHook_ = engine.addHook(engine::Engine::Phase::Render, [r = s->recorder_.get()] { r->flush(); });
     }

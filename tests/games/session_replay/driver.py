@@ -1,8 +1,9 @@
-"""A session recorded against the game server peer, then replayed with the peer stopped: the replay writes the
-same log byte for byte (the wall-clock line of the script host's start aside) with no network at all. The
+"""A session recorded against the game server peer and the HTTP peer, then replayed with the peer stopped: the replay writes the
+same log byte for byte (the wall-clock line of the script host's start aside) with both peers stopped. The
 recording is readable by its owner only (even when the file existed with a wider mode) and holds no value of a
 secret setting, not even inside a Base64 payload. A run whose script sends something else diverges with exit
-status 3 and a message that names the frame and the channel and shows both values."""
+status 3 and a message that names the frame and the channel and shows both values, for a frame on the
+game connection as for an HTTP request."""
 import base64
 import json
 import os
@@ -24,7 +25,7 @@ def check(ok, what):
 
 
 def run(name, *extra, env_extra=None):
-    env = dict(os.environ, PEER_PORT=port, SESSION_TOKEN=TOKEN, **(env_extra or {}))
+    env = dict(os.environ, PEER_PORT=port, HTTP_PORT=http_port, SESSION_TOKEN=TOKEN, **(env_extra or {}))
     log = f"{work}/{name}.log"
     args = [hearth, "run", game, "--headless", "--dt", "0.02", "--frames", "200000", "--data-dir",
             f"{work}/{name}-data", "--log", log, "--set", f"login_token={TOKEN}", "--set", f"xxtea_key={XXTEA}",
@@ -40,6 +41,9 @@ def comparable(lines):
 peer = subprocess.Popen(["/usr/bin/python3", f"{peers}/game_server.py", "--lifetime", "60"],
                         stdout=subprocess.PIPE, text=True)
 port = peer.stdout.readline().split()[1]
+http_peer = subprocess.Popen(["/usr/bin/python3", f"{peers}/http_server.py", "--lifetime", "60"],
+                             stdout=subprocess.PIPE, text=True)
+http_port = http_peer.stdout.readline().split()[1]
 recording = f"{work}/session.jsonl"
 with open(recording, "w") as f:  # a wider mode to start with: the recorder narrows it
     f.write("old")
@@ -47,10 +51,12 @@ os.chmod(recording, 0o644)
 try:
     status, recorded = run("record", "--record", recording, "--input", f"{game}/input.jsonl")
 finally:
-    peer.send_signal(signal.SIGTERM)
-    peer.wait(timeout=10)
+    for p in (peer, http_peer):
+        p.send_signal(signal.SIGTERM)
+        p.wait(timeout=10)
 check(status == 0, f"the recorded run ends with 0, got {status}")
-check(any(l.endswith("[Log]disconnected") for l in recorded), "the recorded run went through the whole session")
+check(any(l.endswith("[Log]disconnected") for l in recorded), "the recorded run went through the game connection")
+check(any("[Log]POST 200 " in l for l in recorded), "the recorded run went through the HTTP requests")
 check(any(l.endswith("[Log]back at frame 3") for l in recorded), "the recorded run got the scripted key")
 
 mode = stat.S_IMODE(os.stat(recording).st_mode)
@@ -75,14 +81,21 @@ if comparable(replayed) != comparable(recorded):
     import difflib
     print("\n".join(difflib.unified_diff(comparable(recorded), comparable(replayed), lineterm="", n=1)))
 
-# A changed script: the encrypted payload (the third send) differs.
-status, diverged = run("diverged", "--replay", recording, env_extra={"SESSION_VARIANT": "!"})
-check(status == 3, f"a diverging replay ends with 3, got {status}")
-frame = sends[2]["f"]
-message = next((l for l in diverged if l.startswith("replay diverged")), "")
-check(message.startswith(f"replay diverged at frame {frame} on ws.send: recorded "), f"names frame and channel: {message!r}")
-check(sends[2]["data"][:40] in message and "the scripts sent {" in message, f"shows both values: {message!r}")
-check(not any(l.endswith("[Log]disconnected") for l in diverged), "the diverging run stopped")
+# Changed scripts: the encrypted payload (the third send on the connection) or the POST body differs.
+posts = [r for r in records if r.get("ch") == "http.request" and r.get("method") == "POST"]
+check(len(posts) == 1 and any(r.get("ch") == "http.answer" for r in records), "the HTTP exchange is recorded")
+for variable, channel, recorded_send, recorded_field in (
+        ("SESSION_VARIANT", "ws.send", sends[2], "data"),
+        ("SESSION_HTTP_VARIANT", "http.request", posts[0] if posts else {}, "body")):
+    status, diverged = run("diverged-" + channel, "--replay", recording, env_extra={variable: "!"})
+    check(status == 3, f"{variable}: a diverging replay ends with 3, got {status}")
+    frame = recorded_send.get("f")
+    message = next((l for l in diverged if l.startswith("replay diverged")), "")
+    check(message.startswith(f"replay diverged at frame {frame} on {channel}: recorded "),
+          f"{variable}: names frame and channel: {message!r}")
+    check(str(recorded_send.get(recorded_field))[:40] in message and "the scripts sent {" in message,
+          f"{variable}: shows both values: {message!r}")
+    check(not any("[Log]POST 200" in l for l in diverged), f"{variable}: the diverging run stopped")
 
 for f in failures:
     print("FAIL:", f)

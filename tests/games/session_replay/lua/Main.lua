@@ -1,6 +1,6 @@
 -- A session worth recording: random values and the RSA key exchange with the test game server
 -- (tests/peers/game_server.py, its port in PEER_PORT), an encrypted and a plain round trip, pushed frames,
--- scripted keys and a pause, then the disconnect. Everything logged depends only on what reached the game,
+-- scripted keys and a pause, the disconnect, then two HTTP requests. Everything logged depends only on what reached the game,
 -- so a replay of the recording writes the same log. The variable SESSION_VARIANT changes one payload (the
 -- driver's diverging run); a payload carries a token that a secret setting holds, which the recording masks.
 local HELLO, HALF, ECHO_SECRET, ECHO, PUSH = 100, 101, 200, 201, 906
@@ -17,6 +17,25 @@ function OnApplicationResume() Util.Log("resumed at frame " .. Engine.Time.frame
 Util.Log("random " .. Util.Random(1, 1000000000) .. " " .. string.format("%.6f", Util.RandomF(0, 1)) .. " " ..
     Util.RandomString(12))
 Util.Log("client key " .. Util.Md5(RSAUtil.GetClientPublicKey()))
+
+-- After the game connection: a GET and a POST to the HTTP peer (its port in HTTP_PORT), then the end.
+local httpVariant = os.getenv("SESSION_HTTP_VARIANT") or ""
+local base = "http://127.0.0.1:" .. (os.getenv("HTTP_PORT") or "1")
+local function waitDone(r)
+    while not r.isDone do WaitForEndOfFrame() end
+end
+function httpPart()
+    local get = Engine.WebRequest.Get(base .. "/raw?hex=68656c6c6f")
+    get:SendWebRequest()
+    waitDone(get)
+    Util.Log("GET " .. get.responseCode .. " " .. get.text .. " at frame " .. Engine.Time.frameCount)
+    local post = Engine.WebRequest.Post(base .. "/echo", "n=" .. Util.Random(1, 1000) .. httpVariant)
+    post:SetRequestHeader("X-Probe", "yes")
+    post:SendWebRequest()
+    waitDone(post)
+    Util.Log("POST " .. post.responseCode .. " " .. Util.Md5(post.text) .. " at frame " .. Engine.Time.frameCount)
+    Engine.Application.Quit(0)
+end
 
 local c = WebSocketClient.New()
 local pushed = 0
@@ -55,7 +74,7 @@ MessageCenter.Register("Socket", function(client, cmd, payload)
         c:DisConnectServer()
     elseif cmd == Protocal.Disconnect then
         Util.Log("disconnected")
-        Engine.Application.Quit(0)
+        StartCoroutine(httpPart)
     elseif cmd == Protocal.Exception then
         Util.LogError("connection failed")
         Engine.Application.Quit(1)
