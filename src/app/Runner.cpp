@@ -112,21 +112,26 @@ int runGame(const RunOptions& o) {
     engine.addHook(engine::Engine::Phase::PlatformEvents, [&] {
         if (session && session->replaying()) {
             session->deliverInput(sink);
-        } else {
-            engine::PlatformSink& into = session ? session->inputSink(sink) : sink;
-            platform->pollEvents(into);
-            input.apply(engine::Time::frameCount, into, engine::Screen::height());
+            session->deliverHostMessages();
+            return;
         }
+        engine::PlatformSink& into = session ? session->inputSink(sink) : sink;
+        platform->pollEvents(into);
+        input.apply(engine::Time::frameCount, into, engine::Screen::height());
         host.deliver(engine::Time::frameCount);
     });
     // With a window, every frame shows what the game draws.
     if (platform->hasWindow()) engine.addHook(engine::Engine::Phase::Render, [&] { engine::Renderer::instance().presentTo(*platform); });
     wireServices(engine);
     session = wireSession(engine, o.recordFile, o.replayFile, o.dt);
-    wireHost(engine, o.hostSocket, [&engine] {
-        restart = true;
-        engine.requestQuit(0);
-    });
+    // A replay runs with no host: the session answers the call-outs from the recording.
+    if (!session || !session->replaying()) {
+        wireHost(engine, o.hostSocket, [&engine] {
+            restart = true;
+            engine.requestQuit(0);
+        });
+        if (session) session->wrapHost();
+    }
     // Watching starts before the boot, so that no edit made meanwhile is missed.
     std::unique_ptr<LiveReload> live;
     if (o.watch) {

@@ -83,6 +83,14 @@ std::vector<nlohmann::json> Replayer::due(const std::string& fam, long frame) {
     return out;
 }
 
+std::optional<nlohmann::json> Replayer::next(const std::string& fam) {
+    auto it = incoming_.find(fam);
+    if (it == incoming_.end() || it->second.empty()) return std::nullopt;
+    nlohmann::json j = std::move(it->second.front());
+    it->second.pop_front();
+    return j;
+}
+
 std::optional<std::string> Replayer::expect(long frame, const std::string& channel, const nlohmann::json& fields) {
     const std::string actual = shown(fields);
     if (nextSent_ >= sent_.size())

@@ -28,6 +28,9 @@ public:
     // The events of a family recorded at `frame` or before and not taken yet, in file order.
     std::vector<nlohmann::json> due(const std::string& family, long frame);
 
+    // The next event of a family whatever its frame (the answers of calls, which come within the call).
+    std::optional<nlohmann::json> next(const std::string& family);
+
     // Compares what the scripts send now with the next recorded send: none when they agree, else the
     // divergence message naming the frame, the channel and both values.
     std::optional<std::string> expect(long frame, const std::string& channel, const nlohmann::json& fields);

@@ -1,5 +1,6 @@
 #include "app/session/Session.h"
 
+#include "app/session/HostRecord.h"
 #include "app/session/InputRecord.h"
 #include "app/session/RecordingHttpTransport.h"
 #include "app/session/RecordingWsTransport.h"
@@ -10,6 +11,8 @@
 #include "core/Log.h"
 #include "engine/object/Engine.h"
 #include "engine/object/Time.h"
+#include "engine/platform/HostBridge.h"
+#include "engine/platform/HostMessages.h"
 #include "net/crypto/CryptoRandom.h"
 #include "net/websocket/WsTransport.h"
 #include "res/http/HttpTransport.h"
@@ -38,6 +41,7 @@ std::unique_ptr<Session> Session::start(const Options& o, engine::Engine& engine
         seed = s->replayer_->seed();
         net::WsTransport::install(std::make_unique<ReplayWsTransport>(*s));
         res::HttpTransport::install(std::make_unique<ReplayHttpTransport>(*s));
+        engine::HostBridge::install(std::make_shared<ReplayHostActivity>(*s));
     } else {
         seed = core::Entropy::systemSeed();
         s->recorder_ = std::make_unique<Recorder>(o.recordFile, seed, o.dt);
@@ -46,6 +50,9 @@ std::unique_ptr<Session> Session::start(const Options& o, engine::Engine& engine
             std::make_unique<RecordingWsTransport>(*s, net::WsTransport::choose(net::WsTransport::config())));
         res::HttpTransport::install(
             std::make_unique<RecordingHttpTransport>(*s, res::HttpTransport::choose(res::HttpTransport::settings())));
+        engine::HostMessages::setObserver([r = s->recorder_.get(), self = s.get()](const engine::HostMessage& m) {
+            r->write("host.message", {{"object", m.object}, {"method", m.method}, {"arg", self->text(m.arg)}});
+        });
         // Every frame's records reach the disk by its end, so that a run that crashes leaves them.
         s->flushHook_ = engine.addHook(engine::Engine::Phase::Render, [r = s->recorder_.get()] { r->flush(); });
     }
@@ -58,6 +65,7 @@ std::unique_ptr<Session> Session::start(const Options& o, engine::Engine& engine
 
 Session::~Session() {
     if (running == this) running = nullptr;
+    if (recorder_) engine::HostMessages::setObserver(nullptr);
     res::Util::logTick = nullptr;
     net::CryptoRandom::restore();
     core::Entropy::useSystem();
@@ -74,6 +82,17 @@ double Session::frameTime(double measured) {
     }
     if (auto dt = replayer_->frameTime(engine::Time::frameCount)) return *dt;
     return measured;
+}
+
+void Session::wrapHost() {
+    if (recorder_)
+        engine::HostBridge::install(std::make_shared<RecordingHostActivity>(*this, engine::HostBridge::currentActivity()));
+}
+
+void Session::deliverHostMessages() {
+    for (const nlohmann::json& r : replayer_->due("host", engine::Time::frameCount))
+        engine::HostMessages::send(r.at("object").get<std::string>(), r.at("method").get<std::string>(),
+                                   r.at("arg").get<std::string>());
 }
 
 engine::PlatformSink& Session::inputSink(engine::PlatformSink& target) {

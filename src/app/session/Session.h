@@ -46,6 +46,11 @@ public:
 
     // Before each frame: records the measured frame time, or gives the recorded one.
     double frameTime(double measured);
+    // Recording: wraps the installed host application (after it is installed) so that call-outs and their
+    // answers are noted. Replaying there is no host: the session installed its own at start.
+    void wrapHost();
+    // Replaying: the recorded host messages of this frame, delivered.
+    void deliverHostMessages();
     // Recording: the sink that notes each input event and passes it on. Replaying: not used.
     engine::PlatformSink& inputSink(engine::PlatformSink& target);
     // Replaying: the recorded input events of this frame, into `target`.

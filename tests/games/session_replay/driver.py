@@ -3,7 +3,7 @@ same log byte for byte (the wall-clock line of the script host's start aside) wi
 recording is readable by its owner only (even when the file existed with a wider mode) and holds no value of a
 secret setting, not even inside a Base64 payload. A run whose script sends something else diverges with exit
 status 3 and a message that names the frame and the channel and shows both values, for a frame on the
-game connection as for an HTTP request."""
+game connection as for an HTTP request and a call-out to the host."""
 import base64
 import json
 import os
@@ -57,6 +57,7 @@ finally:
 check(status == 0, f"the recorded run ends with 0, got {status}")
 check(any(l.endswith("[Log]disconnected") for l in recorded), "the recorded run went through the game connection")
 check(any("[Log]POST 200 " in l for l in recorded), "the recorded run went through the HTTP requests")
+check(any(l.endswith("[Log]session done") for l in recorded), "the recorded run got the host's login answer")
 check(any(l.endswith("[Log]back at frame 3") for l in recorded), "the recorded run got the scripted key")
 
 mode = stat.S_IMODE(os.stat(recording).st_mode)
@@ -84,18 +85,22 @@ if comparable(replayed) != comparable(recorded):
 # Changed scripts: the encrypted payload (the third send on the connection) or the POST body differs.
 posts = [r for r in records if r.get("ch") == "http.request" and r.get("method") == "POST"]
 check(len(posts) == 1 and any(r.get("ch") == "http.answer" for r in records), "the HTTP exchange is recorded")
+calls = [r for r in records if r.get("ch") == "call.out" and r.get("method") == "setClipboardContent"]
+check(len(calls) == 1 and any(r.get("ch") == "host.message" for r in records), "the host exchange is recorded")
 for variable, channel, recorded_send, recorded_field in (
         ("SESSION_VARIANT", "ws.send", sends[2], "data"),
-        ("SESSION_HTTP_VARIANT", "http.request", posts[0] if posts else {}, "body")):
+        ("SESSION_HTTP_VARIANT", "http.request", posts[0] if posts else {}, "body"),
+        ("SESSION_HOST_VARIANT", "call.out", calls[0] if calls else {}, "args")):
     status, diverged = run("diverged-" + channel, "--replay", recording, env_extra={variable: "!"})
     check(status == 3, f"{variable}: a diverging replay ends with 3, got {status}")
     frame = recorded_send.get("f")
     message = next((l for l in diverged if l.startswith("replay diverged")), "")
     check(message.startswith(f"replay diverged at frame {frame} on {channel}: recorded "),
           f"{variable}: names frame and channel: {message!r}")
-    check(str(recorded_send.get(recorded_field))[:40] in message and "the scripts sent {" in message,
+    shown = json.dumps(recorded_send.get(recorded_field), separators=(",", ":")).strip('"')
+    check(shown[:40] in message and "the scripts sent {" in message,
           f"{variable}: shows both values: {message!r}")
-    check(not any("[Log]POST 200" in l for l in diverged), f"{variable}: the diverging run stopped")
+    check(not any(l.endswith("[Log]session done") for l in diverged), f"{variable}: the diverging run stopped")
 
 for f in failures:
     print("FAIL:", f)

@@ -1,14 +1,21 @@
 -- A session worth recording: random values and the RSA key exchange with the test game server
 -- (tests/peers/game_server.py, its port in PEER_PORT), an encrypted and a plain round trip, pushed frames,
--- scripted keys and a pause, the disconnect, then two HTTP requests. Everything logged depends only on what reached the game,
+-- scripted keys and a pause, the disconnect, two HTTP requests, then call-outs to the desktop host and its
+-- answer as a host message. Everything logged depends only on what reached the game,
 -- so a replay of the recording writes the same log. The variable SESSION_VARIANT changes one payload (the
 -- driver's diverging run); a payload carries a token that a secret setting holds, which the recording masks.
 local HELLO, HALF, ECHO_SECRET, ECHO, PUSH = 100, 101, 200, 201, 906
 local variant = os.getenv("SESSION_VARIANT") or ""
 local token = os.getenv("SESSION_TOKEN") or "" -- the driver's secret setting login_token holds it too
 
+local hostVariant = os.getenv("SESSION_HOST_VARIANT") or ""
 function MainCall(name, command)
     if name == "NeedEncrypted" or name == "NeedDecrypted" then return command == ECHO_SECRET end
+    if name == "LoginResult" then
+        Util.Log("login answered at frame " .. Engine.Time.frameCount .. ": " .. Util.Md5(command))
+        Util.Log("session done")
+        Engine.Application.Quit(0)
+    end
 end
 function OnMenuBack() Util.Log("back at frame " .. Engine.Time.frameCount) end
 function OnApplicationPause() Util.Log("paused at frame " .. Engine.Time.frameCount) end
@@ -34,7 +41,11 @@ function httpPart()
     post:SendWebRequest()
     waitDone(post)
     Util.Log("POST " .. post.responseCode .. " " .. Util.Md5(post.text) .. " at frame " .. Engine.Time.frameCount)
-    Engine.Application.Quit(0)
+    -- The host application: call-outs with answers, and an answer that comes back as a host message.
+    Engine.SceneObject.New("AndroidCall"):AddComponent("AndroidCall")
+    Util.Log("clipboard set " .. tostring(CallAndroid.SetClipboardContent("clip-" .. Util.Random(1, 1000) .. hostVariant)))
+    Util.Log("clipboard " .. tostring(CallAndroid.GetClipboardContent()))
+    CallAndroid.Login(2)
 end
 
 local c = WebSocketClient.New()
