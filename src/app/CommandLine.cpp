@@ -76,7 +76,8 @@ RunOptions parseRun(Args& args) {
         else if (a == "--host-socket") o.hostSocket = args.value(a);
         else if (a == "--profile") o.profileFile = args.value(a);
         else if (a == "--watch") o.watch = true;
-        else if (a == "--record" || a == "--replay") (a == "--record" ? o.recordFile : o.replayFile) = args.value(a);
+        else if (a == "--record") o.recordFile = args.value(a);
+        else if (a == "--replay") o.replayFile = args.value(a);
         else if (a == "--set") {
             const std::string& kv = args.value(a);
             const auto eq = kv.find('=');

@@ -1,5 +1,6 @@
 #include "app/session/Session.h"
 
+#include "app/session/DownloadRecord.h"
 #include "app/session/HostRecord.h"
 #include "app/session/InputRecord.h"
 #include "app/session/RecordingHttpTransport.h"
@@ -42,6 +43,10 @@ std::unique_ptr<Session> Session::start(const Options& o, engine::Engine& engine
         net::WsTransport::install(std::make_unique<ReplayWsTransport>(*s));
         res::HttpTransport::install(std::make_unique<ReplayHttpTransport>(*s));
         engine::HostBridge::install(std::make_shared<ReplayHostActivity>(*s));
+        res::DownloadClient::factory = [self = s.get()](const res::HttpTransportSettings& settings) {
+            return std::make_shared<ReplayDownloadClient>(*self, settings, self->nextDownload_++);
+        };
+        engine.addHook(engine::Engine::Phase::TransportPump, [self = s.get()] { ReplayDownloadClient::deliverDue(*self); });
     } else {
         seed = core::Entropy::systemSeed();
         s->recorder_ = std::make_unique<Recorder>(o.recordFile, seed, o.dt);
@@ -50,6 +55,9 @@ std::unique_ptr<Session> Session::start(const Options& o, engine::Engine& engine
             std::make_unique<RecordingWsTransport>(*s, net::WsTransport::choose(net::WsTransport::config())));
         res::HttpTransport::install(
             std::make_unique<RecordingHttpTransport>(*s, res::HttpTransport::choose(res::HttpTransport::settings())));
+        res::DownloadClient::factory = [self = s.get()](const res::HttpTransportSettings& settings) {
+            return std::make_shared<RecordingDownloadClient>(*self, settings, self->nextDownload_++);
+        };
         engine::HostMessages::setObserver([r = s->recorder_.get(), self = s.get()](const engine::HostMessage& m) {
             r->write("host.message", {{"object", m.object}, {"method", m.method}, {"arg", self->text(m.arg)}});
         });
@@ -66,6 +74,7 @@ std::unique_ptr<Session> Session::start(const Options& o, engine::Engine& engine
 Session::~Session() {
     if (running == this) running = nullptr;
     if (recorder_) engine::HostMessages::setObserver(nullptr);
+    res::DownloadClient::factory = nullptr;
     res::Util::logTick = nullptr;
     net::CryptoRandom::restore();
     core::Entropy::useSystem();

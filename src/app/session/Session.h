@@ -77,6 +77,7 @@ private:
     std::unique_ptr<engine::PlatformSink> sink_;
     Recorder::Secrets secrets_;
     std::optional<double> lastFrameTime_;
+    int nextDownload_ = 1;
     bool diverged_ = false;
     int flushHook_ = 0;
 };

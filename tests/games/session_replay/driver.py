@@ -3,7 +3,8 @@ same log byte for byte (the wall-clock line of the script host's start aside) wi
 recording is readable by its owner only (even when the file existed with a wider mode) and holds no value of a
 secret setting, not even inside a Base64 payload. A run whose script sends something else diverges with exit
 status 3 and a message that names the frame and the channel and shows both values, for a frame on the
-game connection as for an HTTP request and a call-out to the host."""
+game connection as for an HTTP request and a call-out to the host. The session ends with a background
+download, whose progress and file the replay hands over at the recorded frames."""
 import base64
 import json
 import os
@@ -58,6 +59,7 @@ check(status == 0, f"the recorded run ends with 0, got {status}")
 check(any(l.endswith("[Log]disconnected") for l in recorded), "the recorded run went through the game connection")
 check(any("[Log]POST 200 " in l for l in recorded), "the recorded run went through the HTTP requests")
 check(any(l.endswith("[Log]session done") for l in recorded), "the recorded run got the host's login answer")
+check(any("[Log]download done" in l and " nil 300000 " in l for l in recorded), "the recorded run downloaded the file")
 check(any(l.endswith("[Log]back at frame 3") for l in recorded), "the recorded run got the scripted key")
 
 mode = stat.S_IMODE(os.stat(recording).st_mode)
@@ -87,6 +89,8 @@ posts = [r for r in records if r.get("ch") == "http.request" and r.get("method")
 check(len(posts) == 1 and any(r.get("ch") == "http.answer" for r in records), "the HTTP exchange is recorded")
 calls = [r for r in records if r.get("ch") == "call.out" and r.get("method") == "setClipboardContent"]
 check(len(calls) == 1 and any(r.get("ch") == "host.message" for r in records), "the host exchange is recorded")
+ends = [r for r in records if r.get("ch") == "download.end"]
+check(len(ends) == 1 and len(base64.b64decode(ends[0]["data"])) == 300000, "the download's outcome and file are recorded")
 for variable, channel, recorded_send, recorded_field in (
         ("SESSION_VARIANT", "ws.send", sends[2], "data"),
         ("SESSION_HTTP_VARIANT", "http.request", posts[0] if posts else {}, "body"),

@@ -1,7 +1,7 @@
 -- A session worth recording: random values and the RSA key exchange with the test game server
 -- (tests/peers/game_server.py, its port in PEER_PORT), an encrypted and a plain round trip, pushed frames,
 -- scripted keys and a pause, the disconnect, two HTTP requests, then call-outs to the desktop host and its
--- answer as a host message. Everything logged depends only on what reached the game,
+-- answer as a host message, and a background download. Everything logged depends only on what reached the game,
 -- so a replay of the recording writes the same log. The variable SESSION_VARIANT changes one payload (the
 -- driver's diverging run); a payload carries a token that a secret setting holds, which the recording masks.
 local HELLO, HALF, ECHO_SECRET, ECHO, PUSH = 100, 101, 200, 201, 906
@@ -13,8 +13,7 @@ function MainCall(name, command)
     if name == "NeedEncrypted" or name == "NeedDecrypted" then return command == ECHO_SECRET end
     if name == "LoginResult" then
         Util.Log("login answered at frame " .. Engine.Time.frameCount .. ": " .. Util.Md5(command))
-        Util.Log("session done")
-        Engine.Application.Quit(0)
+        downloadPart()
     end
 end
 function OnMenuBack() Util.Log("back at frame " .. Engine.Time.frameCount) end
@@ -46,6 +45,22 @@ function httpPart()
     Util.Log("clipboard set " .. tostring(CallAndroid.SetClipboardContent("clip-" .. Util.Random(1, 1000) .. hostVariant)))
     Util.Log("clipboard " .. tostring(CallAndroid.GetClipboardContent()))
     CallAndroid.Login(2)
+end
+
+-- Last, a background download: its progress and its file as they reached the scripts.
+function downloadPart()
+    local path = Engine.Application.persistentDataPath .. "/dl/pattern.bin"
+    local percentages = {}
+    ThreadDownloadFile.New(base .. "/bytes?size=300000&seed=3", path, function(p) percentages[#percentages + 1] = p end,
+        function(d)
+            local f = io.open(path, "rb")
+            local bytes = f and f:read("*a") or ""
+            if f then f:close() end
+            Util.Log("download done at frame " .. Engine.Time.frameCount .. ": " .. tostring(d.error) .. " " .. #bytes ..
+                " " .. Util.Md5(bytes) .. " progress " .. table.concat(percentages, ","))
+            Util.Log("session done")
+            Engine.Application.Quit(0)
+        end)
 end
 
 local c = WebSocketClient.New()
