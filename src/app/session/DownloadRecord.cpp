@@ -49,7 +49,10 @@ void RecordingDownloadClient::start(std::string url, std::string file, ProgressH
     Session& s = session_;
     const int n = number_;
     // The worker's reports go through the main thread, where they are noted at the frame scripts see them.
-    auto progress = [&s, n, onProgress = std::move(onProgress)](const Progress& p) {
+    // Only changes of the percentage go over, as only those count for the download (a first 0 % is none).
+    auto progress = [&s, n, onProgress = std::move(onProgress), last = 0](const Progress& p) mutable {
+        if (p.percentage == last) return;
+        last = p.percentage;
         onMainThread([&s, n, onProgress, p] {
             s.recorder().write("download.progress",
                                {{"dl", n}, {"percentage", p.percentage}, {"received", p.received}, {"total", p.total}});
