@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/session/Session.h"
 #include "engine/object/Engine.h"
@@ -136,9 +137,20 @@ void roundTrips(benchmark::State& state, bool recorded) {
 void BM_RoundTrips(benchmark::State& state) { roundTrips(state, false); }
 void BM_RoundTripsRecorded(benchmark::State& state) { roundTrips(state, true); }
 
-BENCHMARK(BM_RoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_RoundTripsRecorded)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_RoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9);
+BENCHMARK(BM_RoundTripsRecorded)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The repetitions of the two run interleaved in random order, so that a drift of the machine's load (or the
+// first run's warming of the peer) does not land on one side only.
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -78,6 +78,7 @@ Recorder::Recorder(const std::string& path, std::uint64_t seed, std::optional<do
         ::close(fd);
         throw core::Error("recording: cannot write " + path);
     }
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16); // flushed at the end of every frame anyway
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(seed));
     nlohmann::json header = {{"format", kFormat}, {"version", kVersion}, {"seed", hex}};
@@ -97,7 +98,19 @@ void Recorder::write(const char* channel, nlohmann::json fields, bool out) {
     nlohmann::json record = {{"f", engine::Time::frameCount}, {"ch", channel}};
     if (out) record["out"] = true;
     for (auto& [k, v] : fields.items()) record[k] = std::move(v);
-    const std::string line = dumpLine(record);
+    put(dumpLine(record));
+}
+
+void Recorder::writeData(const char* channel, int conn, std::string_view raw, bool out) {
+    // Keys in the order the JSON writer sorts them: ch, conn, data, f, out. The channel and the Base64
+    // text need no escaping.
+    line_.assign("{\"ch\":\"").append(channel).append("\",\"conn\":").append(std::to_string(conn));
+    line_.append(",\"data\":\"").append(bytes(raw)).append("\",\"f\":").append(std::to_string(engine::Time::frameCount));
+    line_.append(out ? ",\"out\":true}\n" : "}\n");
+    put(line_);
+}
+
+void Recorder::put(const std::string& line) {
     if (std::fwrite(line.data(), 1, line.size(), file_) != line.size())
         throw core::Error("recording: cannot write " + path_ + " (disk full?)");
 }

@@ -28,6 +28,9 @@ public:
 
     // One record of `channel` at the current frame; `out`: something the scripts sent (checked on replay).
     void write(const char* channel, nlohmann::json fields, bool out = false);
+    // The same record as write(channel, {{"conn", conn}, {"data", bytes(raw)}}, out), made without building a
+    // JSON value: the game connection's frames, the bulk of a recording, go this way.
+    void writeData(const char* channel, int conn, std::string_view raw, bool out = false);
     // Bytes as they go into a record: secrets masked, then Base64.
     std::string bytes(std::string_view raw) const { return encodeBytes(raw, secrets_); }
     // Text as it goes into a record: secrets masked.
@@ -43,8 +46,11 @@ public:
     static std::string encodeBytes(std::string_view raw, const Secrets& secrets);
 
 private:
+    void put(const std::string& line);
+
     std::string path_;
     std::FILE* file_ = nullptr;
+    std::string line_; // writeData's line, its storage kept from one frame to the next
     Secrets secrets_;
 };
 

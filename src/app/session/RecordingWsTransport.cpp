@@ -23,7 +23,7 @@ public:
         };
         h.onBinary = [weak](std::string m) {
             if (auto s = weak.lock()) {
-                s->note("ws.binary", {{"data", s->session_.bytes(m)}});
+                s->session_.recorder().writeData("ws.binary", s->id_, m);
                 if (auto f = s->handlers_.onBinary) f(std::move(m));
             }
         };
@@ -56,7 +56,7 @@ public:
         inner_->open();
     }
     void send(std::string message) override {
-        session_.sent("ws.send", {{"conn", id_}, {"data", session_.bytes(message)}});
+        session_.sentData("ws.send", id_, message);
         inner_->send(std::move(message));
     }
     void close() override {

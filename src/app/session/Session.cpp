@@ -122,6 +122,11 @@ void Session::sent(const char* channel, const nlohmann::json& fields) {
     if (auto problem = replayer_->expect(engine::Time::frameCount, channel, fields)) diverge(*problem);
 }
 
+void Session::sentData(const char* channel, int conn, std::string_view raw) {
+    if (recorder_) recorder_->writeData(channel, conn, raw, true);
+    else sent(channel, {{"conn", conn}, {"data", bytes(raw)}});
+}
+
 void Session::diverge(const std::string& message) {
     if (diverged_) return;
     diverged_ = true;

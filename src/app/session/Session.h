@@ -62,6 +62,8 @@ public:
 
     // Recording: one record. Replaying: a send of the scripts, checked (a divergence stops the run).
     void sent(const char* channel, const nlohmann::json& fields);
+    // The same for a connection's frame: {"conn", conn}, {"data", bytes(raw)}, written directly when recording.
+    void sentData(const char* channel, int conn, std::string_view raw);
     // Stops the run with the divergence exit status, once, after logging the message.
     void diverge(const std::string& message);
     bool diverged() const { return diverged_; }

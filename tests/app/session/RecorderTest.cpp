@@ -49,5 +49,31 @@ TEST(Recorder, TheFileIsTheOwnersOnlyEvenWhenItExisted) {
     std::filesystem::remove(path);
 }
 
+// The direct line of a frame is the very line the general writer makes, masking included.
+TEST(Recorder, AFramesDirectLineIsTheGeneralOne) {
+    engine::Settings::clear();
+    engine::Settings::set("login_token", "tok-abcdef");
+    const std::string dir = (std::filesystem::temp_directory_path() / ("hearth-rec-lines-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir);
+    const std::string payload = std::string("\xfc\xb2 tok-abcdef \0\x01", 17);
+    for (const bool out : {false, true}) {
+        {
+            Recorder general(dir + "/general", 1, std::nullopt), direct(dir + "/direct", 1, std::nullopt);
+            general.write("ws.send", {{"conn", 3}, {"data", general.bytes(payload)}}, out);
+            direct.writeData("ws.send", 3, payload, out);
+        }
+        auto read = [](const std::string& p) {
+            std::ifstream in(p);
+            std::stringstream t;
+            t << in.rdbuf();
+            return t.str();
+        };
+        EXPECT_EQ(read(dir + "/direct"), read(dir + "/general")) << "out " << out;
+        EXPECT_EQ(read(dir + "/direct").find("tok-abcdef"), std::string::npos);
+    }
+    engine::Settings::clear();
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 } // namespace hearth::app::session
