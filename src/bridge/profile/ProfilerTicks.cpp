@@ -1,6 +1,7 @@
 #include "bridge/profile/ProfilerTicks.h"
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 
 #include <lua.hpp>
@@ -39,6 +40,11 @@ void ProfilerTicks::restart() {
         lines = lines || l.lines;
     }
     interval_ = interval;
+    // LuaJIT's stop puts back the handler it found. A timer tick already on its way to another thread then
+    // meets that handler; under the default action it ends the process. Found as "ignore", it is dropped.
+    struct sigaction found {};
+    if (::sigaction(SIGPROF, nullptr, &found) == 0 && !(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_DFL)
+        ::signal(SIGPROF, SIG_IGN);
     const std::string mode = std::string(lines ? "l" : "f") + "i" + std::to_string(interval);
     luaJIT_profile_start(L_, mode.c_str(), &ProfilerTicks::dispatch, nullptr);
 }

@@ -1,10 +1,14 @@
 // Script sampling through LuaJIT's profiler, sharing it with the frame watchdog.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bridge/FrameWatchdog.h"
 #include "bridge/LuaState.h"
@@ -116,4 +120,26 @@ TEST(ScriptProfiler, TicksThatCameWhileNoScriptRanAreNotCreditedToTheNextScript)
     for (const auto& [stack, count] : profiler.stacks()) credited += count;
     EXPECT_LE(credited, 5) << "at most one for each of the five short scripts";
     EXPECT_EQ(credited + profiler.engineSamples(), profiler.samples());
+}
+
+// LuaJIT's timer signal can still be on its way to some thread when the profiler stops and puts the old
+// handler back; under the default action that late tick ended the whole process ("Profiling timer expired").
+TEST(ProfilerTicks, ATimerTickAfterTheProfilerStoppedDoesNotEndTheProcess) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGPROF, SIG_DFL);
+        {
+            LuaState lua;
+            int token = 0;
+            ProfilerTicks::add(lua.handle(), [](void*, lua_State*, int, int) {}, &token, 1, false);
+            ProfilerTicks::remove(&token);
+        }
+        ::raise(SIGPROF);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? std::string("ended by signal ") + std::to_string(WTERMSIG(status)) : "exited");
 }
