@@ -8,6 +8,7 @@
 #include "app/ScriptedHost.h"
 #include "app/ShellBundles.h"
 #include "app/Wiring.h"
+#include "app/swarm/RunStats.h"
 #include "core/Error.h"
 #include "core/Log.h"
 #include "engine/asset/Bundle.h"
@@ -129,6 +130,7 @@ int runGame(const RunOptions& o) {
     const auto framePeriod = std::chrono::duration<double>(1.0 / fps);
     auto last = std::chrono::steady_clock::now();
     long frames = 0;
+    RunStats stats(engine::Settings::getString("stats_file", ""));
     auto limitReached = [&] {
         return (o.frames && frames >= *o.frames) || (o.seconds && engine::Time::time >= *o.seconds);
     };
@@ -146,9 +148,11 @@ int runGame(const RunOptions& o) {
         engine.tick(dt);
         limits.end();
         ++frames;
+        stats.afterFrame(frames);
         // Real time: wait for the next frame's moment, unless this frame was the last.
         if (!simulated && !engine.quitRequested() && !limitReached()) std::this_thread::sleep_until(last + framePeriod);
     }
+    stats.finish(frames);
     return engine.quitRequested() ? engine.exitCode() : 0;
 }
 
