@@ -1,6 +1,7 @@
 #include "app/Runner.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "app/ScriptedHost.h"
 #include "app/ShellBundles.h"
 #include "app/Wiring.h"
+#include "app/automation/Automation.h"
 #include "app/swarm/RunStats.h"
 #include "core/Error.h"
 #include "core/Log.h"
@@ -106,10 +108,20 @@ int runGame(const RunOptions& o) {
     sink.onQuit = [&engine](int code) { engine.requestQuit(code); };
     engine::Application::setQuitHandler([&engine](int code) { engine.requestQuit(code); });
 
+    std::unique_ptr<Automation> automation;
+    if (o.automationPort) {
+        const std::string token = engine::Settings::getString("automation_token", "");
+        automation = std::make_unique<Automation>(*o.automationPort, token, sink);
+        // The token goes to standard output only, never into the log.
+        std::printf("automation: listening on 127.0.0.1:%d%s%s\n", automation->port(), token.empty() ? ", token " : "",
+                    token.empty() ? automation->token().c_str() : " (token from the setting automation_token)");
+        std::fflush(stdout);
+    }
     engine.addHook(engine::Engine::Phase::PlatformEvents, [&] {
         platform->pollEvents(sink);
         input.apply(engine::Time::frameCount, sink, engine::Screen::height());
         host.deliver(engine::Time::frameCount);
+        if (automation) automation->beginFrame();
     });
     // With a window, every frame shows what the game draws.
     if (platform->hasWindow()) engine.addHook(engine::Engine::Phase::Render, [&] { engine::Renderer::instance().presentTo(*platform); });
@@ -135,8 +147,17 @@ int runGame(const RunOptions& o) {
         return (o.frames && frames >= *o.frames) || (o.seconds && engine::Time::time >= *o.seconds);
     };
     while (!engine.quitRequested() && !limitReached()) {
+        // Held by the automation client: its requests are served between frames, and no frame runs.
+        if (automation && automation->held()) {
+            automation->serveHeld();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            last = std::chrono::steady_clock::now();
+            continue;
+        }
         double dt;
-        if (simulated) {
+        if (automation && automation->stepping()) {
+            dt = simulated ? *o.dt : 1.0 / fps;
+        } else if (simulated) {
             dt = *o.dt;
         } else {
             const auto now = std::chrono::steady_clock::now();
