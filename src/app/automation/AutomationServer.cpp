@@ -1,6 +1,7 @@
 #include "app/automation/AutomationServer.h"
 
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -83,9 +84,13 @@ void AutomationServer::serve() {
             connectionFd_ = socket.native_handle();
         }
         try {
+            // A client that connects and never finishes its handshake must not keep the next one out.
+            timeval handshakeLimit{10, 0}, none{0, 0};
+            ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &handshakeLimit, sizeof handshakeLimit);
             beast::websocket::stream<tcp::socket> ws(std::move(socket));
             ws.read_message_max(kMaxMessageBytes);
             ws.accept();
+            ::setsockopt(ws.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
             while (!stop_) {
                 beast::flat_buffer buffer;
                 ws.read(buffer);
