@@ -3,6 +3,7 @@
 // the server counted on its side.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -88,5 +89,63 @@ TEST(Swarm, TwentyBotsAllFinishAndTheirCountsMatchTheServers) {
     EXPECT_EQ(counted["closed"], 20);
     EXPECT_EQ(counted["received"], summary["sent"]);
     EXPECT_EQ(counted["sent"], summary["received"]);
+    fs::remove_all(work);
+}
+
+namespace {
+
+struct SwarmRun {
+    int status = 0;
+    std::string out;
+    nlohmann::json summary;
+};
+
+SwarmRun runSwarm(const fs::path& work, const std::string& arguments) {
+    const std::string command = std::string(HEARTH_BINARY_DIR) + "/src/app/hearth swarm " + arguments + " --dir " +
+                                (work / "bots").string() + " --json " + (work / "summary.json").string() + " > " +
+                                (work / "out.txt").string() + " 2>&1";
+    SwarmRun r;
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(work / "out.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    r.out = s.str();
+    r.summary = readJson(work / "summary.json");
+    return r;
+}
+
+} // namespace
+
+// Bots whose server is not there fail: the table and the JSON say so, and so does the swarm's exit status.
+TEST(Swarm, FailedClientsAreCountedAndTheSwarmFails) {
+    const fs::path work = fs::temp_directory_path() / ("hearth-swarm-fail-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    ::setenv("PEER_PORT", "1", 1); // nothing listens on port 1
+    const SwarmRun r = runSwarm(work, std::string(HEARTH_SOURCE_DIR) + "/tests/games/swarm_bot -n 3");
+    EXPECT_EQ(r.status, 1) << r.out;
+    ASSERT_TRUE(r.summary.is_object()) << r.out;
+    EXPECT_EQ(r.summary["finished"], 0);
+    EXPECT_EQ(r.summary["failed"], 3);
+    for (const auto& bot : r.summary["bots"]) EXPECT_EQ(bot["status"], "exit 1") << r.out;
+    EXPECT_NE(r.out.find("swarm: 3 clients, 0 finished, 3 failed"), std::string::npos) << r.out;
+    fs::remove_all(work);
+}
+
+// While clients run, a summary line comes every second; at most C run at once.
+TEST(Swarm, ALiveLineShowsRunningClientsWithinTheConcurrency) {
+    const fs::path work = fs::temp_directory_path() / ("hearth-swarm-live-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const SwarmRun r = runSwarm(work, std::string(HEARTH_SOURCE_DIR) + "/tests/games/automation_widgets -n 3 "
+                                                                       "--concurrency 2 --seconds 1.3");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("2 running, 0 finished, 0 failed, 1 waiting; 0.0 msg/s sent, 0.0 msg/s received"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("3 running"), std::string::npos) << r.out;
+    ASSERT_TRUE(r.summary.is_object()) << r.out;
+    EXPECT_EQ(r.summary["finished"], 3);
     fs::remove_all(work);
 }
