@@ -74,6 +74,8 @@ RunOptions parseRun(Args& args) {
         else if (a == "--input") o.inputFile = args.value(a);
         else if (a == "--host") o.hostFile = args.value(a);
         else if (a == "--host-socket") o.hostSocket = args.value(a);
+        else if (a == "--profile") o.profileFile = args.value(a);
+        else if (a == "--watch") o.watch = true;
         else if (a == "--automation") {
             const long port = wholeNumber(a, args.value(a));
             if (port > 65535) throw UsageError{"option --automation needs a port up to 65535"};
@@ -84,12 +86,18 @@ RunOptions parseRun(Args& args) {
             const auto eq = kv.find('=');
             if (eq == std::string::npos || eq == 0) throw UsageError{"option --set needs KEY=VALUE, got '" + kv + "'"};
             o.settings.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
-        } else if (!a.empty() && a[0] == '-') throw UsageError{"unknown option " + a};
+        } else if (a == "--debug") {
+            const long port = wholeNumber(a, args.value(a));
+            if (port > 65535) throw UsageError{"option --debug needs a port number up to 65535"};
+            o.debugPort = static_cast<int>(port);
+        } else if (a == "--debug-wait") o.debugWait = true;
+        else if (!a.empty() && a[0] == '-') throw UsageError{"unknown option " + a};
         else if (o.game.empty()) o.game = a;
         else throw UsageError{"unexpected argument '" + a + "'"};
     }
     if (o.game.empty()) throw UsageError{"run needs a GAME (package folder, .hpk file or game source folder)"};
     if (o.headless && o.window) throw UsageError{"--headless and --window exclude each other"};
+    if (o.debugWait && !o.debugPort) throw UsageError{"--debug-wait needs --debug PORT"};
     return o;
 }
 
@@ -136,7 +144,8 @@ SwarmOptions parseSwarm(Args& args) {
         else if (a == "--seconds") o.seconds = number(a, args.value(a), false);
         else if (a == "--dir") o.dir = args.value(a);
         else if (a == "--json") o.jsonFile = args.value(a);
-        else if (a == "--data-dir" || a == "--log" || a == "--window" || a == "--automation")
+        else if (a == "--data-dir" || a == "--log" || a == "--window" || a == "--automation" || a == "--debug" ||
+                 a == "--debug-wait" || a == "--profile")
             throw UsageError{"option " + a + " cannot be given to a swarm: every client has its own"};
         else if (!a.empty() && a[0] == '-') {
             o.runArgs.push_back(a);
@@ -239,6 +248,10 @@ Options of run:
   --host FILE        scripted host-application messages
   --host-socket PATH talk to an external host application over this local socket
   --set KEY=VALUE    override a package setting (repeatable; HEARTH_<KEY> environment variables too)
+  --profile FILE     sample the scripts and time the frame phases: collapsed stacks to FILE, a summary at the end
+  --watch            (a game source folder) reload changed scripts and bundle assets while the game runs
+  --debug PORT       serve the Debug Adapter Protocol on 127.0.0.1:PORT (0: any free port, logged)
+  --debug-wait       with --debug: hold the boot until an editor has attached and configured
   --automation PORT  serve the automation protocol (WebSocket, JSON) on 127.0.0.1:PORT (0: any free port)
 
 Exit status: 0 after a normal end (the game asked to exit, or a frame or time limit was reached), 1 when boot

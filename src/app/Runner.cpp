@@ -8,8 +8,11 @@
 #include "app/ScriptLimits.h"
 #include "app/ScriptedHost.h"
 #include "app/ShellBundles.h"
+#include "app/profile/ProfileSession.h"
+#include "app/watch/LiveReload.h"
 #include "app/Wiring.h"
 #include "app/automation/Automation.h"
+#include "app/debug/DebugSession.h"
 #include "app/swarm/RunStats.h"
 #include "core/Error.h"
 #include "core/Log.h"
@@ -52,6 +55,14 @@ void loadSettings(const engine::Package& package, const RunOptions& o) {
     engine::Settings::load(package.settingsJson(), package.dataPath() + "/settings.json");
     engine::Settings::applyEnvironment();
     for (const auto& [key, value] : o.settings) engine::Settings::set(key, value);
+}
+
+// The lua/ folder of a game source folder, where an editor's breakpoints point; empty for a package.
+std::string luaSourceFolder(const std::string& game) {
+    std::error_code ec;
+    if (fs::is_directory(game, ec) && fs::exists(fs::path(game) / "game.json", ec))
+        return fs::absolute(fs::path(game) / "lua", ec).string();
+    return {};
 }
 
 // The settings' name (from game.json, a package's settings.json or --set) names the data folder: one that
@@ -130,18 +141,49 @@ int runGame(const RunOptions& o) {
         restart = true;
         engine.requestQuit(0);
     });
+    // Watching starts before the boot, so that no edit made meanwhile is missed.
+    std::unique_ptr<LiveReload> live;
+    if (o.watch) {
+        live = std::make_unique<LiveReload>(o.game);
+        engine.addHook(engine::Engine::Phase::PlatformEvents, [&live] { live->onFrame(); });
+    }
 
-    ScriptLimits limits(platform->hasWindow());
+    std::unique_ptr<ProfileSession> profile;
+    if (!o.profileFile.empty()) profile = std::make_unique<ProfileSession>(o.profileFile);
+    long frames = 0;
+    auto finishProfile = [&] {
+        if (profile) profile->finish(frames);
+    };
+
+    // The debug adapter: requests are answered between frames, and inside a frame while a script is stopped.
+    std::unique_ptr<debug::DebugSession> debugSession;
+    if (o.debugPort) {
+        debugSession = std::make_unique<debug::DebugSession>(*o.debugPort, luaSourceFolder(o.game));
+        debugSession->onTerminate = [&engine] { engine.requestQuit(0); };
+        engine.addHook(engine::Engine::Phase::PlatformEvents, [&debugSession] {
+            if (debugSession) debugSession->poll();
+        });
+        if (o.debugWait) debugSession->waitForConfiguration();
+    }
+    auto finished = [&debugSession](int status) {
+        if (debugSession) debugSession->finish(status);
+        return status;
+    };
+
+    // A script stopped in the debugger stalls its frame: no frame time limit then, as with a window.
+    ScriptLimits limits(platform->hasWindow() || o.debugPort.has_value());
     limits.begin("the boot");
     const bool booted = bootScene();
     limits.end();
-    if (!booted) return 1;
+    if (!booted) {
+        finishProfile();
+        return finished(1);
+    }
 
     const bool simulated = o.dt.has_value();
     const int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
     const auto framePeriod = std::chrono::duration<double>(1.0 / fps);
     auto last = std::chrono::steady_clock::now();
-    long frames = 0;
     RunStats stats(engine::Settings::getString("stats_file", ""));
     auto limitReached = [&] {
         return (o.frames && frames >= *o.frames) || (o.seconds && engine::Time::time >= *o.seconds);
@@ -150,6 +192,7 @@ int runGame(const RunOptions& o) {
         // Held by the automation client: its requests are served between frames, and no frame runs.
         if (automation && automation->held()) {
             automation->serveHeld();
+            if (debugSession) debugSession->poll();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             last = std::chrono::steady_clock::now();
             continue;
@@ -174,7 +217,8 @@ int runGame(const RunOptions& o) {
         if (!simulated && !engine.quitRequested() && !limitReached()) std::this_thread::sleep_until(last + framePeriod);
     }
     stats.finish(frames);
-    return engine.quitRequested() ? engine.exitCode() : 0;
+    finishProfile();
+    return finished(engine.quitRequested() ? engine.exitCode() : 0);
 }
 
 } // namespace hearth::app

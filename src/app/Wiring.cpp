@@ -20,8 +20,12 @@
 #include "res/http/HttpTransportSettings.h"
 #include "res/bundles/ResourceManager.h"
 #include "res/Seams.h"
+#include "ui/PointerEventListener.h"
 #include "ui/UILanguage.h"
 #include "net/websocket/WsTransport.h"
+#include "platform/AdvertSdk.h"
+#include "platform/Analytics.h"
+#include "platform/SocialSdk.h"
 #include "platform/PlatformHost.h"
 
 namespace hearth::app {
@@ -49,6 +53,9 @@ void wireServices(engine::Engine& engine) {
         u->Reset();
     };
 
+    // "onClick", "onMove" and the other pointer fields of every component: the pointer listeners.
+    host::HostServices::setPointerEvent = &ui::PointerEventListener::SetField;
+
     // The encrypted file store's key is a build setting; without one, saving and loading fail clearly.
     net::XXTeaFile::SetKey(engine::Settings::getString("xxtea_key", ""));
     // The configuration tables and the text filter read their text assets through the asset bundle service.
@@ -65,6 +72,12 @@ void wireServices(engine::Engine& engine) {
     // The game connection: its settings, and its events delivered in the frame's transport-pump phase.
     net::WsTransport::configure(net::WsTransportConfig::fromSettings());
     engine.addHook(engine::Engine::Phase::TransportPump, [] { net::WsTransport::pumpAll(); });
+    // Analytics events waiting in the data directory go to the collector (when one is set) in batches.
+    engine.addHook(engine::Engine::Phase::TransportPump, [] { platform::Analytics::Pump(); });
+    // The advert SDK's events reach the advert bridge on the main thread.
+    engine.addHook(engine::Engine::Phase::TransportPump, [] { platform::AdvertSdk::Pump(); });
+    // The social-login SDK's answers reach the social bridge on the main thread.
+    engine.addHook(engine::Engine::Phase::TransportPump, [] { platform::SocialSdk::Pump(); });
 }
 
 void wireHost(engine::Engine& engine, const std::string& hostSocket, std::function<void()> restart) {

@@ -6,14 +6,12 @@
 #include <cstdio>
 
 #include "bridge/LuaState.h"
+#include "bridge/profile/ProfilerTicks.h"
 #include "core/Error.h"
 
 namespace hearth::bridge {
 
 namespace {
-// Line granularity (every trace checks where its source line changes), one tick per kTickMilliseconds.
-std::string profilerMode() { return "li" + std::to_string(FrameWatchdog::kTickMilliseconds); }
-
 // Which watchdog holds the process's one profiler, to tell a second one apart.
 std::atomic<FrameWatchdog*> profilerOwner{nullptr};
 } // namespace
@@ -24,8 +22,10 @@ FrameWatchdog::FrameWatchdog(LuaState& lua, double limitSeconds, Expired onExpir
     FrameWatchdog* none = nullptr;
     if (!profilerOwner.compare_exchange_strong(none, this))
         throw core::Error("cannot watch frames: another Lua state's watchdog holds LuaJIT's profiler");
-    // Starting the profiler drops the compiled traces: from here on every trace carries the tick checks.
-    luaJIT_profile_start(L_, profilerMode().c_str(), &FrameWatchdog::tick, this);
+    // Line granularity (every trace checks where its source line changes), a tick at least every
+    // kTickMilliseconds. Starting the profiler drops the compiled traces: from here on every trace carries the
+    // tick checks.
+    ProfilerTicks::add(L_, &FrameWatchdog::tick, this, kTickMilliseconds, true);
     thread_ = std::thread([this] { watch(); });
 }
 
@@ -36,7 +36,7 @@ FrameWatchdog::~FrameWatchdog() {
     }
     changed_.notify_all();
     thread_.join();
-    luaJIT_profile_stop(L_);
+    ProfilerTicks::remove(this);
     profilerOwner = nullptr;
 }
 

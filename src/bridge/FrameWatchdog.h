@@ -10,8 +10,9 @@
 // compiled code (a debug hook set from another thread does not: the trace of a `while true do end` never
 // goes back to the interpreter, where hooks are looked at). With line granularity every trace checks for a
 // pending tick where its source line changes, which costs a load and a branch; the ticks come every
-// kTickMilliseconds of the process's CPU time. Only one profiler runs per process: while a watchdog lives,
-// scripts must not start or stop jit.profile themselves.
+// kTickMilliseconds of the process's CPU time (or more often, when the script profiler shares the ticks through
+// ProfilerTicks). Only one profiler runs per process: while a watchdog lives, scripts must not start or stop
+// jit.profile themselves.
 //
 // A frame stuck outside any script (a host call that blocks, a script waiting in a C function) reaches no
 // check: after kGraceSeconds more, the watchdog's thread calls `onExpired` itself, with the report saying so

@@ -108,3 +108,13 @@ TEST(CommandLine, HostSocketNamesTheExternalHost) {
     }
     EXPECT_NE(helpText().find("--host-socket PATH"), std::string::npos);
 }
+
+TEST(CommandLine, ParsesTheProfileAndWatchOptions) {
+    const RunOptions r = parseCommandLine({"run", "games/demo", "--profile", "p.txt", "--watch"}).run;
+    EXPECT_EQ(r.profileFile, "p.txt");
+    EXPECT_TRUE(r.watch);
+    const RunOptions plain = parseCommandLine({"run", "games/demo"}).run;
+    EXPECT_TRUE(plain.profileFile.empty());
+    EXPECT_FALSE(plain.watch);
+    EXPECT_THROW(parseCommandLine({"run", "games/demo", "--profile"}), UsageError);
+}

@@ -2,7 +2,10 @@
 # Runs one script-test game headless with simulated time and checks its outcome:
 #   - the exit status equals the game's expected status (file `expect_status`, default 0);
 #   - every line of `expect_log` (if present) appears in the log, in order;
-#   - no line of `forbid_log` (if present) appears.
+#   - no line of `forbid_log` (if present) appears;
+#   - `check.py` (if present) passes: run with the game's data folder and a folder for the files it keeps as
+#     artefacts ($HEARTH_TEST_ARTEFACTS/<game>, in the build folder), it checks what the game left behind,
+#     such as captured pictures.
 # Extra `hearth run` options come from the game's `run_args` file (one line), e.g. `--frames 50`.
 # The game's environment holds HEARTH_TEST_LOG, the log file's path, so that a game can wait for a line that
 # only the log shows (an error that never reaches scripts).
@@ -23,6 +26,15 @@ if [ -f "$game/peer" ]; then
   for _ in $(seq 100); do grep -q '^PORT ' "$work/peer.out" 2>/dev/null && break; sleep 0.1; done
   PEER_PORT=$(awk '/^PORT /{print $2; exit}' "$work/peer.out")
   export PEER_PORT
+fi
+
+# A game checked by more than its log and exit status (the profile it writes, its files edited while it runs)
+# has a `driver.py`: it gets the hearth program, the game folder and a work folder, runs the game itself and
+# exits 0 when every check held.
+if [ -f "$game/driver.py" ]; then
+  if /usr/bin/python3 "$game/driver.py" "$hearth" "$game" "$work"; then echo "PASS $(basename "$game")"; exit 0; fi
+  echo "FAIL $(basename "$game")"
+  exit 1
 fi
 
 args=(run "$game" --headless --dt 0.02 --frames 300 --data-dir "$work/data" --log "$work/log.txt")
@@ -64,5 +76,10 @@ if [ -f "$game/forbid_log" ]; then
     [ -z "$bad" ] && continue
     grep -qF -- "$bad" "$work/log.txt" && fail "forbidden log line present: $bad"
   done < "$game/forbid_log"
+fi
+if [ -f "$game/check.py" ]; then
+  artefacts="${HEARTH_TEST_ARTEFACTS:-$work/artefacts}/$(basename "$game")"
+  mkdir -p "$artefacts"
+  python3 "$game/check.py" "$work/data" "$artefacts" || fail "check.py failed (see above)"
 fi
 echo "PASS $(basename "$game")"

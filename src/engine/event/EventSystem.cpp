@@ -8,6 +8,7 @@
 #include "core/ClassBuilder.h"
 #include "engine/ui/InputField.h"
 #include "engine/platform/Input.h"
+#include "engine/object/FramePhases.h"
 #include "engine/object/LifeCycle.h"
 #include "engine/object/LiveComponents.h"
 #include "engine/event/PointerEventHandlers.h"
@@ -112,7 +113,10 @@ PointerEventData* EventSystem::pointer(int pointerId) const {
     return it == pointers_.end() ? nullptr : it->second.get();
 }
 
-void EventSystem::Update() { process(); }
+void EventSystem::Update() {
+    FramePhases::Scope part(FramePhases::UI);
+    process();
+}
 
 void EventSystem::process() {
     if (processedFrame_ == Time::frameCount) return;

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "engine/asset/Bundle.h"
 #include "engine/asset/Package.h"
+#include "engine/object/FramePhases.h"
 #include "engine/object/LifeCycle.h"
 #include "engine/object/MainQueue.h"
 #include "engine/object/RoutineScheduler.h"
@@ -35,6 +36,17 @@ const char* phaseName(Engine::Phase p) {
     case Engine::Phase::Render: return "render";
     }
     return "?";
+}
+
+// The part of the frame each hook phase is, for the profiler.
+FramePhases::Phase framePhaseOf(Engine::Phase p) {
+    switch (p) {
+    case Engine::Phase::PlatformEvents: return FramePhases::PlatformEvents;
+    case Engine::Phase::TransportPump: return FramePhases::NetworkPump;
+    case Engine::Phase::Tweens: return FramePhases::Tweens;
+    case Engine::Phase::Render: return FramePhases::Render;
+    }
+    return FramePhases::Engine;
 }
 
 // The engine's own steps catch what game code throws; this is the last net for a fault of the engine itself,
@@ -70,6 +82,7 @@ void Engine::removeHook(int id) {
 }
 
 void Engine::runHooks(Phase phase) {
+    FramePhases::Scope part(framePhaseOf(phase));
     ++hookPasses_;
     // Hooks added while the phase runs wait for its next run.
     const std::size_t n = hooks_.size();
@@ -104,6 +117,7 @@ void Engine::runFixedSteps() {
         Time::fixedTime += fixed;
         Time::deltaTime = fixed;
         Time::inFixedStep = true;
+        FramePhases::Scope part(FramePhases::Scripts);
         step("FixedUpdate", [] { LifeCycle::runFixedUpdate(); });
         step("fixed-step routines", [] { RoutineScheduler::instance().runFixedStep(); });
         Time::inFixedStep = false;
@@ -127,18 +141,36 @@ void Engine::tick(double dt) {
     Time::unscaledTime += dt;
     Time::realtimeSinceStartup += dt;
 
+    // The profiler's parts of the frame: the engine's own steps, except the behaviours' callbacks and the
+    // routines (the scripts) and the hooks (each its own part).
+    FramePhases::Scope frame(FramePhases::Engine);
     Input::beginFrame();
     runHooks(Phase::PlatformEvents);
     runHooks(Phase::TransportPump);
     step("main-thread queue", [] { MainQueue::runPending(); });
     runFixedSteps();
-    step("Start", [] { LifeCycle::runStart(); });
-    step("Update", [] { LifeCycle::runUpdate(); });
-    step("routines", [] { RoutineScheduler::instance().runFrame(); });
+    step("Start", [] {
+        FramePhases::Scope part(FramePhases::Scripts);
+        LifeCycle::runStart();
+    });
+    step("Update", [] {
+        FramePhases::Scope part(FramePhases::Scripts);
+        LifeCycle::runUpdate();
+    });
+    step("routines", [] {
+        FramePhases::Scope part(FramePhases::Scripts);
+        RoutineScheduler::instance().runFrame();
+    });
     runHooks(Phase::Tweens);
-    step("LateUpdate", [] { LifeCycle::runLateUpdate(); });
+    step("LateUpdate", [] {
+        FramePhases::Scope part(FramePhases::Scripts);
+        LifeCycle::runLateUpdate();
+    });
     runHooks(Phase::Render);
-    step("end-of-frame routines", [] { RoutineScheduler::instance().runEndOfFrame(); });
+    step("end-of-frame routines", [] {
+        FramePhases::Scope part(FramePhases::Scripts);
+        RoutineScheduler::instance().runEndOfFrame();
+    });
     step("deferred destroys", [] { LifeCycle::runDeferredDestroys(); });
     step("release", [] { LifeCycle::releaseGraveyard(); });
 }

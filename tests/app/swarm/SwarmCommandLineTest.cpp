@@ -32,6 +32,8 @@ TEST(SwarmCommandLine, RefusesBadCalls) {
         {{"swarm", "g", "-n", "2", "--data-dir", "d"}, "option --data-dir cannot be given to a swarm: every client has its own"},
         {{"swarm", "g", "-n", "2", "--log", "l"}, "option --log cannot be given to a swarm: every client has its own"},
         {{"swarm", "g", "-n", "2", "--automation", "1"}, "option --automation cannot be given to a swarm: every client has its own"},
+        {{"swarm", "g", "-n", "2", "--debug", "1"}, "option --debug cannot be given to a swarm: every client has its own"},
+        {{"swarm", "g", "-n", "2", "--profile", "p"}, "option --profile cannot be given to a swarm: every client has its own"},
         // Run options are checked before any client starts.
         {{"swarm", "g", "-n", "2", "--dt", "0"}, "option --dt needs a positive number, got '0'"},
         {{"swarm", "g", "-n", "2", "--fast"}, "unknown option --fast"},
