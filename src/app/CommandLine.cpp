@@ -78,6 +78,11 @@ RunOptions parseRun(Args& args) {
         else if (a == "--watch") o.watch = true;
         else if (a == "--record") o.recordFile = args.value(a);
         else if (a == "--replay") o.replayFile = args.value(a);
+        else if (a == "--automation") {
+            const long port = wholeNumber(a, args.value(a));
+            if (port > 65535) throw UsageError{"option --automation needs a port up to 65535"};
+            o.automationPort = static_cast<int>(port);
+        }
         else if (a == "--set") {
             const std::string& kv = args.value(a);
             const auto eq = kv.find('=');
@@ -128,6 +133,42 @@ PackageOptions parsePackage(Args& args) {
     return o;
 }
 
+// The swarm's own options; everything else is a run option for every client, checked here as `run` checks it.
+// The folders and the log are each client's own, so they cannot be given for all.
+SwarmOptions parseSwarm(Args& args) {
+    SwarmOptions o;
+    bool counted = false;
+    while (!args.done()) {
+        const std::string& a = args.next();
+        if (a == "-n") {
+            o.clients = wholeNumber(a, args.value(a));
+            counted = true;
+        } else if (a == "--concurrency") o.concurrency = wholeNumber(a, args.value(a));
+        else if (a == "--seconds") o.seconds = number(a, args.value(a), false);
+        else if (a == "--dir") o.dir = args.value(a);
+        else if (a == "--json") o.jsonFile = args.value(a);
+        else if (a == "--data-dir" || a == "--log" || a == "--window" || a == "--automation" || a == "--debug" ||
+                 a == "--debug-wait" || a == "--profile")
+            throw UsageError{"option " + a + " cannot be given to a swarm: every client has its own"};
+        else if (!a.empty() && a[0] == '-') {
+            o.runArgs.push_back(a);
+            // Options of run that take a value carry it along.
+            static const char* const valued[] = {"--frames", "--dt", "--size", "--input", "--host", "--host-socket", "--set"};
+            for (const char* v : valued)
+                if (a == v) o.runArgs.push_back(args.value(a));
+        } else if (o.game.empty()) o.game = a;
+        else throw UsageError{"unexpected argument '" + a + "'"};
+    }
+    if (o.game.empty()) throw UsageError{"swarm needs a GAME"};
+    if (!counted || o.clients < 1) throw UsageError{"swarm needs -n N, one client or more"};
+    if (o.clients > 100000) throw UsageError{"option -n is out of range (at most 100000 clients)"};
+    std::vector<std::string> check{o.game};
+    check.insert(check.end(), o.runArgs.begin(), o.runArgs.end());
+    Args runArgs(check);
+    parseRun(runArgs);
+    return o;
+}
+
 KeygenOptions parseKeygen(Args& args) {
     KeygenOptions o;
     while (!args.done()) {
@@ -158,6 +199,9 @@ Command parseCommandLine(const std::vector<std::string>& argv) {
     } else if (verb == "package") {
         c.kind = Command::Package;
         c.package = parsePackage(args);
+    } else if (verb == "swarm") {
+        c.kind = Command::Swarm;
+        c.swarm = parseSwarm(args);
     } else if (verb == "keygen") {
         c.kind = Command::Keygen;
         c.keygen = parseKeygen(args);
@@ -169,7 +213,8 @@ Command parseCommandLine(const std::vector<std::string>& argv) {
 
 const char* usageLine() {
     return "usage: hearth run GAME [options] | pack DIR --name NAME -o FILE.bundle [--sign KEY] | "
-           "package GAME_SRC -o OUT | keygen [-o KEY.pem] | --help | --version";
+           "package GAME_SRC -o OUT | keygen [-o KEY.pem] | "
+           "swarm GAME -n N [--concurrency C] [--seconds S] [run options] | --help | --version";
 }
 
 std::string helpText() {
@@ -187,6 +232,10 @@ Commands:
                                when OUT ends in .hpk).
   hearth keygen [-o KEY.pem]   Make an Ed25519 key pair for signing bundles: writes the private key (default
                                bundle-signing.pem) and prints the public key for the bundle_public_key setting.
+  hearth swarm GAME -n N [--concurrency C] [--seconds S] [--dir DIR] [--json FILE] [run options]
+                               Run N headless clients of GAME as separate processes, at most C at once, each
+                               with its own data folder and log under DIR and the settings bot_index (0..N-1)
+                               and bot_count; prints a live summary and a final table, --json FILE writes it.
   hearth --help | --version
 
 Options of run:
@@ -208,6 +257,7 @@ Options of run:
   --debug-wait       with --debug: hold the boot until an editor has attached and configured
   --record FILE      write every outside event and every send of the session to FILE (readable by you only)
   --replay FILE      run against a recording: no network, no host; exit status 3 when the scripts diverge
+  --automation PORT  serve the automation protocol (WebSocket, JSON) on 127.0.0.1:PORT (0: any free port)
 
 Exit status: 0 after a normal end (the game asked to exit, or a frame or time limit was reached), 1 when boot
 failed, 2 for a bad command line, 3 when a replay diverged from its recording, 4 when a frame ran longer than the setting frame_time_limit (default 10 s

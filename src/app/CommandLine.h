@@ -28,6 +28,18 @@ struct RunOptions {
     bool debugWait = false;          // --debug-wait: boot waits until an editor attached and configured
     std::string recordFile;          // --record FILE: write the session's outside events there
     std::string replayFile;          // --replay FILE: run against a recording, no network, no host
+    std::optional<int> automationPort; // --automation PORT: serve the automation protocol on 127.0.0.1
+};
+
+// `hearth swarm`: N headless clients of one game as separate processes (app/swarm/Swarm.h).
+struct SwarmOptions {
+    std::string game;
+    long clients = 0;                  // -n N
+    long concurrency = 0;              // --concurrency C: at most C at once (0: all at once)
+    std::optional<double> seconds;     // --seconds S: each client's game time
+    std::string dir;                   // --dir DIR: the clients' folders (default: a new temporary folder)
+    std::string jsonFile;              // --json FILE: the summary as JSON
+    std::vector<std::string> runArgs;  // the other options, given to every client's `run`
 };
 
 struct PackOptions {
@@ -43,11 +55,12 @@ struct KeygenOptions {
 };
 
 struct Command {
-    enum Kind { Run, Pack, Package, Keygen, Help, Version } kind = Help;
+    enum Kind { Run, Pack, Package, Keygen, Help, Version, Swarm } kind = Help;
     RunOptions run;
     PackOptions pack;
     PackageOptions package;
     KeygenOptions keygen;
+    SwarmOptions swarm;
 };
 
 // Thrown for a bad call; main prints the message and the usage line and exits with status 2.

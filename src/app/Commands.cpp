@@ -4,6 +4,7 @@
 
 #include "app/Runner.h"
 #include "app/ShellBundles.h"
+#include "app/swarm/Swarm.h"
 #include "core/Error.h"
 #include "engine/asset/Packer.h"
 
@@ -43,6 +44,7 @@ int runCommand(const Command& command) {
         case Command::Package: return package(command.package);
         case Command::Keygen: return keygen(command.keygen);
         case Command::Run: return runGame(command.run);
+        case Command::Swarm: return runSwarm(command.swarm);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "hearth: %s\n", e.what());

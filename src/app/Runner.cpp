@@ -1,6 +1,7 @@
 #include "app/Runner.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -10,7 +11,9 @@
 #include "app/profile/ProfileSession.h"
 #include "app/watch/LiveReload.h"
 #include "app/Wiring.h"
+#include "app/automation/Automation.h"
 #include "app/debug/DebugSession.h"
+#include "app/swarm/RunStats.h"
 #include "core/Error.h"
 #include "core/Log.h"
 #include "engine/asset/Bundle.h"
@@ -118,6 +121,15 @@ int runGame(const RunOptions& o) {
 
     // A replayed session takes its input from the recording; a recorded one notes what arrives.
     std::unique_ptr<session::Session> session;
+    std::unique_ptr<Automation> automation;
+    if (o.automationPort) {
+        const std::string token = engine::Settings::getString("automation_token", "");
+        automation = std::make_unique<Automation>(*o.automationPort, token, sink);
+        // The token goes to standard output only, never into the log.
+        std::printf("automation: listening on 127.0.0.1:%d%s%s\n", automation->port(), token.empty() ? ", token " : "",
+                    token.empty() ? automation->token().c_str() : " (token from the setting automation_token)");
+        std::fflush(stdout);
+    }
     engine.addHook(engine::Engine::Phase::PlatformEvents, [&] {
         if (session && session->replaying()) {
             session->deliverInput(sink);
@@ -128,6 +140,7 @@ int runGame(const RunOptions& o) {
         platform->pollEvents(into);
         input.apply(engine::Time::frameCount, into, engine::Screen::height());
         host.deliver(engine::Time::frameCount);
+        if (automation) automation->beginFrame();
     });
     // With a window, every frame shows what the game draws.
     if (platform->hasWindow()) engine.addHook(engine::Engine::Phase::Render, [&] { engine::Renderer::instance().presentTo(*platform); });
@@ -184,12 +197,23 @@ int runGame(const RunOptions& o) {
     const int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
     const auto framePeriod = std::chrono::duration<double>(1.0 / fps);
     auto last = std::chrono::steady_clock::now();
+    RunStats stats(engine::Settings::getString("stats_file", ""));
     auto limitReached = [&] {
         return (o.frames && frames >= *o.frames) || (o.seconds && engine::Time::time >= *o.seconds);
     };
     while (!engine.quitRequested() && !limitReached()) {
+        // Held by the automation client: its requests are served between frames, and no frame runs.
+        if (automation && automation->held()) {
+            automation->serveHeld();
+            if (debugSession) debugSession->poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            last = std::chrono::steady_clock::now();
+            continue;
+        }
         double dt;
-        if (simulated) {
+        if (automation && automation->stepping()) {
+            dt = simulated ? *o.dt : 1.0 / fps;
+        } else if (simulated) {
             dt = *o.dt;
         } else {
             const auto now = std::chrono::steady_clock::now();
@@ -202,9 +226,11 @@ int runGame(const RunOptions& o) {
         engine.tick(dt);
         limits.end();
         ++frames;
+        stats.afterFrame(frames);
         // Real time: wait for the next frame's moment, unless this frame was the last.
         if (!simulated && !engine.quitRequested() && !limitReached()) std::this_thread::sleep_until(last + framePeriod);
     }
+    stats.finish(frames);
     finishProfile();
     const int status = engine.quitRequested() ? engine.exitCode() : 0;
     return finished(session ? session->finish(status) : status);

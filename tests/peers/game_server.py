@@ -24,13 +24,16 @@ Commands (payload encrypted both ways only for ECHO_SECRET and BAD_CIPHER's answ
                                                     connection takes them; each payload starts with its
                                                     number (0, 1, ...) as a 4-byte little-endian integer
 The path /forbidden is refused with HTTP 403.
-Usage: game_server.py [--tls CERT KEY] [--no-deflate] [--lifetime SECONDS] [--port-file FILE]
+With --stats-file FILE, every connection's end rewrites FILE with one JSON object: the connections closed so
+far and the messages received and sent on all of them.
+Usage: game_server.py [--tls CERT KEY] [--no-deflate] [--lifetime SECONDS] [--port-file FILE] [--stats-file FILE]
 It prints "PORT <n> PID <pid>" on its first line.
 """
 import argparse
 import asyncio
 import base64
 import http
+import json
 import os
 import random
 import ssl
@@ -89,27 +92,54 @@ class Session:
         return unpadder.update(body) + unpadder.finalize()
 
 
+STATS = {"closed": 0, "received": 0, "sent": 0}
+STATS_FILE = None
+
+
+async def send(ws, data):
+    STATS["sent"] += 1
+    await ws.send(data)
+
+
+def connection_ended():
+    STATS["closed"] += 1
+    if STATS_FILE:
+        with open(STATS_FILE + ".tmp", "w") as f:
+            f.write(json.dumps(STATS))
+        os.replace(STATS_FILE + ".tmp", STATS_FILE)
+
+
 async def handle(ws, *rest):
+    try:
+        await serve_connection(ws)
+    except websockets.ConnectionClosed:
+        pass
+    finally:
+        connection_ended()
+
+
+async def serve_connection(ws):
     session = Session()
     async for message in ws:
+        STATS["received"] += 1
         if isinstance(message, str) or len(message) < 18:
             continue
         _, length, command, _, _ = HEADER.unpack_from(message)
         payload = message[18:18 + max(0, length - 16)]
         if command == 100:
             session.phone_key = key_from_xml(payload.decode("utf-8"))
-            await ws.send(frame(100, SERVER_PEM))
+            await send(ws, frame(100, SERVER_PEM))
         elif command == 101:
             phone_half = SERVER_KEY.decrypt(base64.b64decode(payload), rsa_padding.PKCS1v15())
             server_half = "".join(random.choice(ALPHABET) for _ in range(16)).encode()
             session.key = phone_half + server_half
             session.iv = phone_half[:16]
             answer = session.phone_key.encrypt(server_half, rsa_padding.PKCS1v15())
-            await ws.send(frame(101, base64.b64encode(answer)))
+            await send(ws, frame(101, base64.b64encode(answer)))
         elif command == 200:
-            await ws.send(frame(200, session.encrypt(b"echo:" + session.decrypt(payload))))
+            await send(ws, frame(200, session.encrypt(b"echo:" + session.decrypt(payload))))
         elif command == 201:
-            await ws.send(frame(201, payload))
+            await send(ws, frame(201, payload))
         elif command == 900:
             await ws.close(1000, "asked to close")
             return
@@ -117,29 +147,29 @@ async def handle(ws, *rest):
             ws.transport.pause_reading()
             await asyncio.sleep(3600)
         elif command == 902:
-            await ws.send(b"\x01" * 10)
-            await ws.send(frame(902, b"abcdefgh", length=5))
-            await ws.send(frame(902, b"odd marker", marker=0x1234))
-            await ws.send(frame(902, b"still here"))
+            await send(ws, b"\x01" * 10)
+            await send(ws, frame(902, b"abcdefgh", length=5))
+            await send(ws, frame(902, b"odd marker", marker=0x1234))
+            await send(ws, frame(902, b"still here"))
         elif command == 903:
             size = int(payload.decode())
-            await ws.send(frame(903, b"\x00" * max(0, size - 18)))
+            await send(ws, frame(903, b"\x00" * max(0, size - 18)))
         elif command == 904:
-            await ws.send(frame(200, b"\x07" * 31))
-            await ws.send(frame(200, session.encrypt(b"after")))
+            await send(ws, frame(200, b"\x07" * 31))
+            await send(ws, frame(200, session.encrypt(b"after")))
         elif command == 905:
             ws.transport.abort()
             return
         elif command == 906:
             body = bytes(range(64))
             for _ in range(int(payload.decode())):
-                await ws.send(frame(201, body))
-            await ws.send(frame(906))
+                await send(ws, frame(201, body))
+            await send(ws, frame(906))
         elif command == 907:
             count, size = (int(v) for v in payload.decode().split())
             filler = bytes(range(256)) * (max(0, size - 22) // 256 + 1)
             for i in range(count):
-                await ws.send(frame(907, struct.pack("<i", i) + filler[:max(0, size - 22)]))
+                await send(ws, frame(907, struct.pack("<i", i) + filler[:max(0, size - 22)]))
 
 
 async def refuse_forbidden(path, headers):
@@ -157,7 +187,10 @@ async def main():
     parser.add_argument("--no-deflate", action="store_true")
     parser.add_argument("--lifetime", type=float, default=120.0)
     parser.add_argument("--port-file")
+    parser.add_argument("--stats-file")
     args = parser.parse_args()
+    global STATS_FILE
+    STATS_FILE = args.stats_file
 
     tls = None
     if args.tls:

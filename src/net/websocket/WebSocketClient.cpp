@@ -7,6 +7,7 @@
 #include "net/crypto/AESUtil.h"
 #include "net/websocket/GameFrame.h"
 #include "net/websocket/Protocal.h"
+#include "net/websocket/WsCounters.h"
 #include "net/websocket/WsTransport.h"
 #include "res/util/Util.h"
 
@@ -88,6 +89,7 @@ void WebSocketClient::Send(std::int32_t command, ByteSource msg) {
     } else {
         _webSocket->send(GameFrame::encode(command, msg.bytes));
     }
+    WsCounters::countSent();
 }
 
 bool WebSocketClient::IsConnected() const { return _webSocket && _webSocket->isOpen(); }
@@ -124,6 +126,7 @@ void WebSocketClient::OnOpen() {
 void WebSocketClient::OnBinaryRecv(std::string message) {
     // A frame that cannot be read, a question the scripts answer wrongly or a payload that does not decrypt
     // loses that frame only: it is logged and the connection goes on.
+    WsCounters::countReceived();
     GameFrame frame;
     try {
         frame = GameFrame::decode(std::move(message));
