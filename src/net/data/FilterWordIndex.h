@@ -65,7 +65,10 @@ private:
     std::vector<std::uint32_t> edgeTargets_;
     std::vector<std::uint32_t> nextSame_; // per word: the next word with the same text, or kNone
     std::vector<std::uint64_t> blocks_[2];
-    bool useLength_[17] = {};
+    // The class of a place's first byte: 0 below 0x80, 1 the lead of a three-byte character, 2 any other.
+    static unsigned firstByteClass(unsigned char b) { return b < 0x80 ? 0 : (b & 0xF0) == 0xE0 ? 1 : 2; }
+    // Per class of the first byte: which keys (of 4, 6, 12 bytes) words starting with such a byte have.
+    bool useKey_[3][3] = {};
     // Exact start tables of the short words: one byte (256 bits), two (2^16 bits), three (hashed, 2^20 bits).
     std::vector<std::uint64_t> shortTables_[3];
     bool hasShort_ = false;
