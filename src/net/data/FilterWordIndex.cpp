@@ -28,10 +28,11 @@ inline std::uint64_t load8(const unsigned char* p) {
 }
 
 // Bit i of `starts` is set when p[i] starts a character: any byte but a UTF-8 continuation byte (10xxxxxx);
-// of `ascii` when p[i] is below 0x80, of `lead3` when it leads a three-byte character (1110xxxx). 64 bytes at a
-// time with SSE2 where the processor has it, byte by byte elsewhere.
+// of `ascii` when p[i] is below 0x80, of `lead3` when it leads a three-byte character (1110xxxx), of `lowLead3`
+// when that lead is 0xE0 (U+0800-U+0FFF: Thai and the Indic scripts). 64 bytes at a time with SSE2 where the
+// processor has it, byte by byte elsewhere.
 struct Places {
-    std::uint64_t starts = 0, ascii = 0, lead3 = 0;
+    std::uint64_t starts = 0, ascii = 0, lead3 = 0, lowLead3 = 0;
 };
 inline Places places(const unsigned char* p) {
     Places out;
@@ -46,12 +47,14 @@ inline Places places(const unsigned char* p) {
         out.starts |= (bits(_mm_cmpeq_epi8(_mm_and_si128(v, high2), continuation)) ^ 0xFFFFu) << (16 * k);
         out.ascii |= (bits(v) ^ 0xFFFFu) << (16 * k);
         out.lead3 |= bits(_mm_cmpeq_epi8(_mm_and_si128(v, high4), lead3)) << (16 * k);
+        out.lowLead3 |= bits(_mm_cmpeq_epi8(v, lead3)) << (16 * k);
     }
 #else
     for (int i = 0; i < 64; ++i) {
         out.starts |= static_cast<std::uint64_t>((p[i] & 0xC0) != 0x80) << i;
         out.ascii |= static_cast<std::uint64_t>(p[i] < 0x80) << i;
         out.lead3 |= static_cast<std::uint64_t>((p[i] & 0xF0) == 0xE0) << i;
+        out.lowLead3 |= static_cast<std::uint64_t>(p[i] == 0xE0) << i;
     }
 #endif
     return out;
@@ -252,8 +255,9 @@ void FilterWordIndex::Candidates(std::string_view text, std::vector<std::uint32_
         if (continuationStarts_) pl.starts = ~0ull;
         pl.starts &= within;
         scanClass(base, at, pl.starts & pl.ascii, useKey_[0]);
-        scanClass(base, at, pl.starts & pl.lead3, useKey_[1]);
-        scanClass(base, at, pl.starts & ~(pl.ascii | pl.lead3), useKey_[2]);
+        scanClass(base, at, pl.starts & pl.lowLead3, useKey_[1]);
+        scanClass(base, at, pl.starts & pl.lead3 & ~pl.lowLead3, useKey_[2]);
+        scanClass(base, at, pl.starts & ~(pl.ascii | pl.lead3), useKey_[3]);
     };
     // Whole blocks of 64 places whose tests can all read 16 bytes, then the rest (under 79 bytes) the same way
     // from a zero-padded copy, where the masks can read 64 bytes from each of its two blocks.
