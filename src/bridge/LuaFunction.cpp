@@ -52,6 +52,19 @@ void LuaFunction::invoke(const core::Value* args, std::size_t count) {
     lua_settop(L, -2);
 }
 
+void LuaFunction::invokeUnder(int handler, const core::Value* args, std::size_t count) {
+    // The thread was checked when the batch opened its slot on this state; the state may have closed since.
+    Runtime* open = hub_->runtime();
+    if (open == nullptr || count > LUAI_MAXCSTACK || !lua_checkstack(open->L, static_cast<int>(count) + 6)) refuse(open);
+    Runtime& rt = *open;
+    lua_State* L = rt.L;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+    for (std::size_t i = 0; i < count; ++i) pushValue(L, rt, args[i]);
+    // On a Lua error the message sits where the function was: cut back to below it, the handler stays.
+    if (const int status = lua_pcall(L, static_cast<int>(count), 0, handler); status != 0)
+        throwFailure(L, status, lua_gettop(L) - 1);
+}
+
 std::string LuaFunction::describe() const {
     char text[48];
     std::snprintf(text, sizeof text, "function: ref %d", ref_);

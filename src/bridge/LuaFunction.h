@@ -40,6 +40,10 @@ public:
     template <class R, class... A> R call(const A&... args);
     // call() keeping no result: the arguments as separate values, nothing allocated.
     void invoke(const core::Value* args, std::size_t count);
+    // invoke() inside a batch that keeps the traceback handler at `handler` of the function's own state (a
+    // HandlerSlot the caller opened there, from that state's main thread, which it checked): only the function
+    // and its arguments are pushed, nothing stays.
+    void invokeUnder(int handler, const core::Value* args, std::size_t count);
     std::string describe() const override;
 
     // The runtime of the function's state; null once the state was closed.

@@ -65,6 +65,9 @@ public:
         return top + 1;
     }
 
+    // Where the handler sits on the slot's state, for a batch that calls only into that state.
+    int index() const { return index_; }
+
 private:
     static inline thread_local HandlerSlot* innermost_ = nullptr;
     std::shared_ptr<RefHub> hub_; // tells whether the state is still open when the batch ends

@@ -151,3 +151,57 @@ TEST_F(MessageCenterTest, ScriptHandlersKeepTheOrderThroughAReplacedHandlerANest
     EXPECT_EQ(lua.doString("return table.concat(seen, ' ')").at(0).asText(), "1x new2 new3");
     EXPECT_EQ(lua_gettop(lua.handle()), 0);
 }
+
+TEST_F(MessageCenterTest, ArraysOfEveryLengthReachScriptAndNativeHandlersIntactPastAFailureMidBatch) {
+    // Short arrays are held in the queued message itself and longer ones as posted; hundreds of messages span
+    // several of the queue's blocks, and a failure in the middle leaves exactly the rest waiting.
+    bridge::LuaState lua;
+    lua.doString(R"(
+        got = {}
+        function h(...)
+            local n = select('#', ...)
+            local parts = {}
+            for i = 1, n do parts[i] = tostring((select(i, ...))) end
+            got[#got + 1] = n .. ':' .. table.concat(parts, ',')
+        end
+    )");
+    MessageCenter::Register("s", lua.getFunction("h"));
+    std::vector<std::string> native;
+    MessageCenter::Register("n", fn([&](const core::Values& v) {
+        if (v.size() == 1 && v[0].isString() && v[0].asText() == "fail") throw core::Error("native failure");
+        std::string line = std::to_string(v.size()) + ":";
+        for (std::size_t i = 0; i < v.size(); ++i) line += (i ? "," : "") + v[i].toString();
+        native.push_back(line);
+    }));
+    const std::vector<core::Values> arrays = {
+        {}, {core::Value(1)}, {core::Value("a"), core::Value(2.5)},
+        {core::Value("x"), core::Value(true), core::Value(3)},
+        {core::Value(1), core::Value(2), core::Value(3), core::Value(4), core::Value("five")}};
+    const std::vector<std::string> scriptLines = {"0:", "1:1", "2:a,2.5", "3:x,true,3", "5:1,2,3,4,five"};
+    constexpr int kRounds = 60; // 300 messages of each name
+    for (int r = 0; r < kRounds; ++r)
+        for (const core::Values& a : arrays) {
+            MessageCenter::Post("s", a);
+            MessageCenter::Post("n", a);
+        }
+    MessageCenter::Post("n", core::Values{core::Value("fail")});
+    for (int r = 0; r < 3; ++r) MessageCenter::Post("s", arrays[static_cast<std::size_t>(r)]);
+    EXPECT_THROW(MessageCenter::DealMessage(), core::Error);
+    EXPECT_EQ(MessageCenter::pending(), 3u);
+    ASSERT_EQ(native.size(), arrays.size() * kRounds);
+    for (std::size_t i = 0; i < native.size(); ++i) {
+        const core::Values& a = arrays[i % arrays.size()];
+        std::string line = std::to_string(a.size()) + ":";
+        for (std::size_t k = 0; k < a.size(); ++k) line += (k ? "," : "") + a[k].toString();
+        ASSERT_EQ(native[i], line) << "native message " << i;
+    }
+    MessageCenter::DealMessage();
+    EXPECT_EQ(MessageCenter::pending(), 0u);
+    const std::size_t total = arrays.size() * kRounds + 3;
+    ASSERT_EQ(lua.doString("return #got").at(0).asInt64(), static_cast<std::int64_t>(total));
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::string expected = i < arrays.size() * kRounds ? scriptLines[i % arrays.size()] : scriptLines[i - arrays.size() * kRounds];
+        ASSERT_EQ(lua.doString("return got[" + std::to_string(i + 1) + "]").at(0).asText(), expected) << "script message " << i;
+    }
+    EXPECT_EQ(lua_gettop(lua.handle()), 0);
+}

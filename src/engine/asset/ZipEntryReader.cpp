@@ -76,13 +76,17 @@ std::optional<std::string> ZipEntryReader::read(std::uint64_t index) {
     zip_file_t* file = zip_fopen_index(archive_, index, 0);
     if (!file) return fail(where + ": " + zip_strerror(archive_));
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(std::min(sized ? st.size : 0, kMostReserved)));
+    bytes.reserve(static_cast<std::size_t>(std::min(sized ? st.size + 1 : 0, kMostReserved)));
     std::string why;
-    // Reading to the end is what makes libzip check the CRC, so a damaged entry fails here.
+    // Reading to the end is what makes libzip check the CRC, so a damaged entry fails here. An entry of a known
+    // size is read in pieces of at most what is left of it and one byte more (which shows an entry inflating
+    // past its size), so a small entry does not zero a whole chunk.
     for (;;) {
         const std::size_t at = bytes.size();
-        bytes.resize(at + kChunk);
-        const zip_int64_t got = zip_fread(file, bytes.data() + at, kChunk);
+        const std::size_t want =
+            static_cast<std::size_t>(sized && at <= st.size ? std::min<std::uint64_t>(kChunk, st.size - at + 1) : kChunk);
+        bytes.resize(at + want);
+        const zip_int64_t got = zip_fread(file, bytes.data() + at, want);
         if (got < 0) {
             why = where + ": " + zip_file_strerror(file);
             break;

@@ -27,24 +27,37 @@ inline std::uint64_t load8(const unsigned char* p) {
     return v;
 }
 
-// Bit i of the result is set when p[i] starts a character: any byte but a UTF-8 continuation byte
-// (10xxxxxx). 64 bytes at a time with SSE2 where the processor has it, byte by byte elsewhere.
-inline std::uint64_t characterStarts(const unsigned char* p) {
+// Bit i of `starts` is set when p[i] starts a character: any byte but a UTF-8 continuation byte (10xxxxxx);
+// of `ascii` when p[i] is below 0x80, of `lead3` when it leads a three-byte character (1110xxxx), of `lowLead3`
+// when that lead is 0xE0 (U+0800-U+0FFF: Thai and the Indic scripts). 64 bytes at a time with SSE2 where the
+// processor has it, byte by byte elsewhere.
+struct Places {
+    std::uint64_t starts = 0, ascii = 0, lead3 = 0, lowLead3 = 0;
+};
+inline Places places(const unsigned char* p) {
+    Places out;
 #if defined(__SSE2__)
-    std::uint64_t mask = 0;
-    const __m128i high = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i high2 = _mm_set1_epi8(static_cast<char>(0xC0));
     const __m128i continuation = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i high4 = _mm_set1_epi8(static_cast<char>(0xF0));
+    const __m128i lead3 = _mm_set1_epi8(static_cast<char>(0xE0));
     for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const __m128i isContinuation = _mm_cmpeq_epi8(_mm_and_si128(v, high), continuation);
-        mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(isContinuation)) ^ 0xFFFFu) << (16 * k);
+        const auto bits = [](__m128i m) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(m))); };
+        out.starts |= (bits(_mm_cmpeq_epi8(_mm_and_si128(v, high2), continuation)) ^ 0xFFFFu) << (16 * k);
+        out.ascii |= (bits(v) ^ 0xFFFFu) << (16 * k);
+        out.lead3 |= bits(_mm_cmpeq_epi8(_mm_and_si128(v, high4), lead3)) << (16 * k);
+        out.lowLead3 |= bits(_mm_cmpeq_epi8(v, lead3)) << (16 * k);
     }
-    return mask;
 #else
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>((p[i] & 0xC0) != 0x80) << i;
-    return mask;
+    for (int i = 0; i < 64; ++i) {
+        out.starts |= static_cast<std::uint64_t>((p[i] & 0xC0) != 0x80) << i;
+        out.ascii |= static_cast<std::uint64_t>(p[i] < 0x80) << i;
+        out.lead3 |= static_cast<std::uint64_t>((p[i] & 0xF0) == 0xE0) << i;
+        out.lowLead3 |= static_cast<std::uint64_t>(p[i] == 0xE0) << i;
+    }
 #endif
+    return out;
 }
 
 // A key's two bits in its block, from bits of its hash that the block's own index does not use.
@@ -105,7 +118,7 @@ FilterWordIndex::FilterWordIndex(const std::vector<std::string>& words) : nextSa
             const std::size_t n = w.size();
             const unsigned length = n >= 12 ? 12 : n >= 6 ? 6 : 4;
             const std::uint64_t hi = n > 8 ? load(wb + 8, n - 8) : 0;
-            useLength_[length] = true;
+            useKey_[firstByteClass(wb[0])][length == 4 ? 0 : length == 6 ? 1 : 2] = true;
             const unsigned table = length == 12 ? 1 : 0;
             blocks_[table][blockOf(start, table)] |= bitOf(start, hi, length);
         } else {
@@ -194,18 +207,23 @@ void FilterWordIndex::Candidates(std::string_view text, std::vector<std::uint32_
     };
     const std::uint64_t* shortBlocks = blocks_[0].data();
     const std::uint64_t* longBlocks = blocks_[1].data();
-    const bool use4 = useLength_[4], use6 = useLength_[6], use12 = useLength_[12];
     // The test of one place, p pointing at it with at least 16 readable bytes (past the end of the text they
-    // are zeros: at worst a false start, which the walk rejects). Free of branches but for the rare start.
-    auto test = [&](const unsigned char* p, std::size_t i) __attribute__((always_inline)) {
-        const std::uint64_t lo = load8(p), hi = load8(p + 8);
-        const std::uint64_t h4 = (lo & 0xFFFFFFFFu) * kMix4;
-        const std::uint64_t h8 = lo * kMix8;
-        const std::uint64_t shortBlock = shortBlocks[h4 >> (64 - kBlockBits)];
-        const std::uint64_t longBlock = longBlocks[h8 >> (64 - kBlockBits)];
-        const bool hit = (use4 & hasKey(shortBlock, h4)) | (use6 & hasKey(shortBlock, (lo & 0xFFFFFFFFFFFFull) * kMix6)) |
-                         (use12 & hasKey(longBlock, h8 + (hi & 0xFFFFFFFFu) * kMixHi));
-        bool start = hit;
+    // are zeros: at worst a false start, which the walk rejects), with only the keys that words starting with a
+    // byte of the place's class have (`use`: 4, 6, 12 bytes). Free of branches but those on `use`, which stay
+    // the same through a scan, and those for short words when there are any.
+    auto test = [&](const unsigned char* p, std::size_t i, const bool* use) __attribute__((always_inline)) {
+        const std::uint64_t lo = load8(p);
+        bool start = false;
+        if (use[0] | use[1]) {
+            const std::uint64_t h4 = (lo & 0xFFFFFFFFu) * kMix4;
+            const std::uint64_t shortBlock = shortBlocks[h4 >> (64 - kBlockBits)];
+            start = (use[0] & hasKey(shortBlock, h4)) | (use[1] & hasKey(shortBlock, (lo & 0xFFFFFFFFFFFFull) * kMix6));
+        }
+        if (use[2]) {
+            const std::uint64_t h8 = lo * kMix8;
+            const std::uint64_t longBlock = longBlocks[h8 >> (64 - kBlockBits)];
+            start |= hasKey(longBlock, h8 + (load8(p + 8) & 0xFFFFFFFFu) * kMixHi);
+        }
         if (hasShort_ && !start) {
             for (unsigned length = 1; length <= 3 && !start; ++length) {
                 const auto& table = shortTables_[length - 1];
@@ -214,22 +232,44 @@ void FilterWordIndex::Candidates(std::string_view text, std::vector<std::uint32_
                 start = (table[bit >> 6] >> (bit & 63)) & 1;
             }
         }
-        if (start) walk(i);
+        return start;
     };
-    // Whole blocks of 64 places whose tests can all read 16 bytes, then the rest from a zero-padded copy.
-    std::size_t i = 0;
-    for (; i + 64 + 15 <= n; i += 64) {
-        std::uint64_t starts = continuationStarts_ ? ~0ull : characterStarts(bytes + i);
+    // The places of `starts` of one class (bit k: base[k], at offset at + k of the text): first every test, in
+    // a loop that keeps its state in registers, then the walks from the few that passed.
+    auto scanClass = [&](const unsigned char* base, std::size_t at, std::uint64_t starts, const bool* use) __attribute__((always_inline)) {
+        if (!(use[0] | use[1] | use[2] | hasShort_)) return;
+        std::uint64_t hits = 0;
         while (starts) {
-            const auto k = static_cast<std::size_t>(__builtin_ctzll(starts));
+            const auto k = static_cast<unsigned>(__builtin_ctzll(starts));
             starts &= starts - 1;
-            test(bytes + i + k, i + k);
+            hits |= static_cast<std::uint64_t>(test(base + k, at + k, use)) << k;
         }
+        while (hits) {
+            const auto k = static_cast<std::size_t>(__builtin_ctzll(hits));
+            hits &= hits - 1;
+            walk(at + k);
+        }
+    };
+    auto scan = [&](const unsigned char* base, std::size_t at, std::uint64_t within) __attribute__((always_inline)) {
+        Places pl = places(base);
+        if (continuationStarts_) pl.starts = ~0ull;
+        pl.starts &= within;
+        scanClass(base, at, pl.starts & pl.ascii, useKey_[0]);
+        scanClass(base, at, pl.starts & pl.lowLead3, useKey_[1]);
+        scanClass(base, at, pl.starts & pl.lead3 & ~pl.lowLead3, useKey_[2]);
+        scanClass(base, at, pl.starts & ~(pl.ascii | pl.lead3), useKey_[3]);
+    };
+    // Whole blocks of 64 places whose tests can all read 16 bytes, then the rest (under 79 bytes) the same way
+    // from a zero-padded copy, where the masks can read 64 bytes from each of its two blocks.
+    std::size_t i = 0;
+    for (; i + 64 + 15 <= n; i += 64) scan(bytes + i, i, ~0ull);
+    unsigned char tail[64 + 64 + 16] = {};
+    const std::size_t rest = n - i;
+    std::memcpy(tail, bytes + i, rest);
+    for (std::size_t off = 0; off < rest; off += 64) {
+        const std::size_t count = rest - off < 64 ? rest - off : 64;
+        scan(tail + off, i + off, count < 64 ? (std::uint64_t{1} << count) - 1 : ~0ull);
     }
-    unsigned char tail[64 + 15 + 16] = {};
-    std::memcpy(tail, bytes + i, n - i);
-    for (const std::size_t tailStart = i; i < n; ++i)
-        if (continuationStarts_ || (bytes[i] & 0xC0) != 0x80) test(tail + (i - tailStart), i);
 
     // Short texts find few words: sort them in place and only fall back to the heap when there are many.
     std::uint32_t* begin = found;

@@ -11,7 +11,8 @@
 // second table by its first eight bytes and sets two bits chosen by its first 12 (the long keys matter for
 // Chinese and Thai, whose first characters are shared by many words). Testing a place of a text reads one
 // block of each table and checks each key's two bits (about one false start in a hundred places for 10,000
-// words). Words of one to three bytes go into exact tables of their own, tested only when there are such
+// words), with only the key lengths that words starting with a byte of the place's class have (ASCII, the
+// 0xE0 lead, the other three-byte leads, the rest): the places of a block are grouped by class first. Words of one to three bytes go into exact tables of their own, tested only when there are such
 // words. Only places where a character starts are tested (no word of valid UTF-8 starts on a continuation
 // byte; when one does, every byte is), and the trie is walked from the places that pass: a walk is no longer
 // than the longest word.
@@ -65,7 +66,13 @@ private:
     std::vector<std::uint32_t> edgeTargets_;
     std::vector<std::uint32_t> nextSame_; // per word: the next word with the same text, or kNone
     std::vector<std::uint64_t> blocks_[2];
-    bool useLength_[17] = {};
+    // The class of a place's first byte: 0 below 0x80, 1 the lead 0xE0 of a three-byte character (Thai and
+    // the Indic scripts), 2 the other leads of three-byte characters (Chinese among them), 3 any other.
+    static unsigned firstByteClass(unsigned char b) {
+        return b < 0x80 ? 0 : b == 0xE0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
+    }
+    // Per class of the first byte: which keys (of 4, 6, 12 bytes) words starting with such a byte have.
+    bool useKey_[4][3] = {};
     // Exact start tables of the short words: one byte (256 bits), two (2^16 bits), three (hashed, 2^20 bits).
     std::vector<std::uint64_t> shortTables_[3];
     bool hasShort_ = false;

@@ -181,11 +181,14 @@ TEST_F(FilterHelperTest, ReplacingTheListRebuildsTheIndex) {
 // The indexed filter against the word-by-word loop over the whole list, on random lists and inputs over a
 // small alphabet (so words overlap, nest, repeat and hold "*", and masking creates new matches).
 TEST_F(FilterHelperTest, IndexedAnswersEqualTheFullLoop) {
-    for (const bool brokenUtf8 : {false, true}) {
-    // With broken UTF-8, words and texts also hold a lone continuation byte, so words may start on one.
+    for (const int kind : {0, 1, 2}) {
+    // With broken UTF-8 (1), words and texts also hold a lone continuation byte, so words may start on one;
+    // the third alphabet adds characters of two and four bytes, whose first bytes are of yet another class.
+    const bool brokenUtf8 = kind == 1;
     std::vector<std::string> alphabet = {"a", "b", "*", "\xE0\xB8\x81" /* ก */, "c"};
     if (brokenUtf8) alphabet.push_back("\x81");
-    std::mt19937 random(brokenUtf8 ? 77 : 2024);
+    if (kind == 2) alphabet.insert(alphabet.end(), {"\xC3\xA9" /* é */, "\xF0\x9F\x98\x80" /* 😀 */, "\xE4\xB8\x80" /* 一 */});
+    std::mt19937 random(kind == 2 ? 5 : brokenUtf8 ? 77 : 2024);
     auto randomText = [&](std::size_t maxLen) {
         std::string s;
         const std::size_t n = random() % (maxLen + 1);
