@@ -10,7 +10,7 @@ ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:d
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leaks.supp \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps configure build test test-asan demo bench clean
+.PHONY: all deps configure build test test-asan demo docs bench clean
 
 all: build
 
@@ -35,6 +35,12 @@ test-asan: deps
 
 demo: build
 	bash scripts/demo.sh $(BUILD)
+
+# The script API reference and the editor annotations, from the classes the program registers; a test
+# (docs_fresh) fails when the committed copies differ from what the program prints.
+docs: build
+	$(BUILD)/src/app/hearth api --format md -o docs/api.md
+	$(BUILD)/src/app/hearth api --format luals -o docs/hearth.lua
 
 bench: build
 	bash scripts/deps.sh --bench

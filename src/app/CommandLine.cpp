@@ -129,6 +129,20 @@ KeygenOptions parseKeygen(Args& args) {
     return o;
 }
 
+ApiOptions parseApi(Args& args) {
+    ApiOptions o;
+    while (!args.done()) {
+        const std::string& a = args.next();
+        if (a == "--format") {
+            const std::string& f = args.value(a);
+            if (f != "md" && f != "luals") throw UsageError{"option --format needs md or luals, got '" + f + "'"};
+            o.luals = f == "luals";
+        } else if (a == "-o" || a == "--output") o.output = args.value(a);
+        else throw UsageError{"unknown option " + a};
+    }
+    return o;
+}
+
 } // namespace
 
 Command parseCommandLine(const std::vector<std::string>& argv) {
@@ -152,6 +166,9 @@ Command parseCommandLine(const std::vector<std::string>& argv) {
     } else if (verb == "keygen") {
         c.kind = Command::Keygen;
         c.keygen = parseKeygen(args);
+    } else if (verb == "api") {
+        c.kind = Command::Api;
+        c.api = parseApi(args);
     } else {
         throw UsageError{"unknown command '" + verb + "'"};
     }
@@ -160,7 +177,7 @@ Command parseCommandLine(const std::vector<std::string>& argv) {
 
 const char* usageLine() {
     return "usage: hearth run GAME [options] | pack DIR --name NAME -o FILE.bundle [--sign KEY] | "
-           "package GAME_SRC -o OUT | keygen [-o KEY.pem] | --help | --version";
+           "package GAME_SRC -o OUT | keygen [-o KEY.pem] | api [--format md|luals] [-o FILE] | --help | --version";
 }
 
 std::string helpText() {
@@ -178,6 +195,10 @@ Commands:
                                when OUT ends in .hpk).
   hearth keygen [-o KEY.pem]   Make an Ed25519 key pair for signing bundles: writes the private key (default
                                bundle-signing.pem) and prints the public key for the bundle_public_key setting.
+  hearth api [--format md|luals] [-o FILE]
+                               Print the script API (every class scripts can reach, with its members and the
+                               kinds they take and give) as Markdown (md, the default) or as annotations for the
+                               Lua language server (luals), to standard output or FILE.
   hearth --help | --version
 
 Options of run:
