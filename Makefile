@@ -33,8 +33,9 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
 
+# The demo game with its servers on loopback; headless, its pictures land in demo-out/ and docs/demo/.
 demo: build
-	bash scripts/demo.sh $(BUILD)
+	DEMO_DOCS=$(CURDIR)/docs/demo bash scripts/demo.sh $(BUILD)
 
 # The script API reference and the editor annotations, from the classes the program registers; a test
 # (docs_fresh) fails when the committed copies differ from what the program prints.

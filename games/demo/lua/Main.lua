@@ -1,17 +1,206 @@
--- The demo game's first script: it counts frames through the update beat and leaves after two seconds.
-local frames = 0
-local function update()
-    frames = frames + 1
-end
-UpdateBeat:Add(update)
+-- The demo game: a loading screen, the lobby in two languages, a login with an RSA/AES key exchange and an
+-- encrypted round trip, the avatar through the image cache, an encrypted chat round trip and a content update
+-- (a signed bundle loaded, an unsigned one refused). Each stage checks its outcome and pictures the screen
+-- into DEMO_OUT; the game ends 0 only when every stage reached its expected state.
+--
+-- scripts/demo.sh starts the demo's servers on loopback and passes their addresses: DEMO_GAME_URL (the game
+-- server), DEMO_HTTP (the content server), DEMO_LOG (the log file, where refusals are written).
+local ok, socketCore = pcall(require, "socket.core")
+local now = ok and socketCore.gettime or os.clock
+local out = os.getenv("DEMO_OUT") or "demo-out"
+local gameUrl = os.getenv("DEMO_GAME_URL")
+local httpBase = os.getenv("DEMO_HTTP")
+local logPath = os.getenv("DEMO_LOG")
 
-function MainCall(what, ...)
-    return nil
+local ECHO_SECRET, HELLO, HALF = 200, 100, 101
+local THAI, ENGLISH = 3, 2
+
+function MainCall(what, command)
+    if what == "NeedEncrypted" or what == "NeedDecrypted" then return command == ECHO_SECRET end
+end
+
+local passed, failed = {}, {}
+local function stage(name, cond, detail)
+    if cond then
+        passed[#passed + 1] = name
+        Util.Log("demo: stage " .. name .. " passed")
+    else
+        failed[#failed + 1] = name
+        Util.LogError("demo: stage " .. name .. " FAILED" .. (detail and (": " .. detail) or ""))
+    end
+    return cond
+end
+
+-- Waits frame by frame for a condition, at most `seconds` of wall-clock time (servers are real processes;
+-- frames are simulated and fast).
+local function waitUntil(cond, seconds)
+    local deadline = now() + (seconds or 20)
+    while not cond() do
+        if now() > deadline then return false end
+        WaitForEndOfFrame()
+    end
+    return true
+end
+
+local function readAll(path)
+    local f = path and io.open(path, "rb")
+    if not f then return "" end
+    local s = f:read("*a")
+    f:close()
+    return s
+end
+
+-- Pictures the frame as it was drawn, through the loading screen's capture, into DEMO_OUT/<name>.png.
+local pictures = 0
+local function capture(name, fullScreen)
+    local written
+    UILoading.ShowWithScreenShot(function()
+        local pic = UILoading.instance.screenshot.texture
+        pictures = pictures + 1
+        local path = string.format("%s/%d-%s.png", out, pictures, name)
+        local f = io.open(path, "wb")
+        if f and pic then
+            f:write(pic:EncodeToPNG())
+            f:close()
+            written = path
+            Util.Log("demo: picture " .. path)
+        else
+            written = false
+        end
+    end, "", fullScreen or false)
+    waitUntil(function() return written ~= nil end, 10)
+    if not fullScreen then
+        UILoading.Hide()
+        waitUntil(function() return not UILoading.IsLoading() end, 10)
+    end
+    return written
+end
+
+local function find(name) return Engine.SceneObject.Find(name) end
+local function textOf(name) return find(name):GetComponent("Text") end
+
+-- The lobby's localised texts and its language button.
+-- The table loads on first use and then takes the language from the preferences: load it first, so that the
+-- choice made here is the one that stays.
+local language = THAI
+UILanguage.GetText(1)
+UILanguage.SetLanguageType(language)
+find("Title").transform.text_id = 1
+find("Welcome").transform.text_id = 2
+find("LanguageButton").transform:Find("Label").text_id = 3
+local toggles = 0
+find("LanguageButton"):GetComponent("Button").clickEvent:AddListener(function()
+    toggles = toggles + 1
+    language = language == THAI and ENGLISH or THAI
+    UILanguage.SetLanguageType(language)
+end)
+
+-- The loading screen, over the lobby from the first frame.
+Engine.Object.Instantiate(ResourceManager.LoadAsset("ui", "loading"))
+
+-- The game connection: every message reaches the current handler.
+local client = WebSocketClient.New()
+local onSocket = function() end
+MessageCenter.Register("Socket", function(c, cmd, payload)
+    if c == client then onSocket(cmd, payload) end
+end)
+
+-- One encrypted round trip: sends text, waits for the server's "echo:" answer.
+local function roundTrip(text)
+    local answer
+    onSocket = function(cmd, payload)
+        if cmd == ECHO_SECRET then answer = ByteBuffer.New(payload) end
+    end
+    local b = ByteBuffer.New()
+    b:WriteString(text)
+    client:Send(ECHO_SECRET, b:ToLuaBytes())
+    if not waitUntil(function() return answer ~= nil end, 15) then return nil end
+    return answer:ReadBuffer(5) == "echo:" and answer:ReadString() or nil
 end
 
 StartCoroutine(function()
-    WaitForSeconds(2)
-    Util.Log("demo: " .. frames .. " frames in two seconds of game time")
-    Engine.Application.Quit(0)
+    os.execute("mkdir -p '" .. out .. "'")
+
+    -- 1. The loading screen: the bar creeps, the tip is Thai.
+    WaitForSeconds(1.2)
+    local l = UILoading.instance
+    local bar = l.slider.value
+    stage("loading", UILoading.IsLoading() and l.isFullScreen and bar > 0 and bar < 10 and l.TipsLabel.text == "กำลังโหลด"
+          and capture("loading", true), "bar " .. bar .. ", tip " .. l.TipsLabel.text)
+    UILoading.Hide()
+    waitUntil(function() return not UILoading.IsLoading() end, 10)
+
+    -- 2. The lobby in Thai, then in English after the player's tap on the language button.
+    stage("lobby-thai", textOf("Title").text == "เดโมฮาร์ธ" and textOf("Welcome").text == "ยินดีต้อนรับสู่ล็อบบี้"
+          and capture("lobby-thai"), textOf("Title").text)
+    local t0 = Engine.Time.time
+    while toggles == 0 and Engine.Time.time - t0 < 10 do WaitForEndOfFrame() end
+    stage("lobby-english", toggles == 1 and textOf("Title").text == "Hearth demo"
+          and textOf("Welcome").text == "Welcome to the lobby" and capture("lobby-english"), textOf("Title").text)
+
+    -- 3. The login: RSA key exchange, the AES session key, an encrypted round trip.
+    local state = "connecting"
+    onSocket = function(cmd, payload)
+        if cmd == Protocal.Connected then
+            client:Send(HELLO, RSAUtil.GetClientPublicKey())
+        elseif cmd == HELLO then
+            RSAUtil.SetServerPublicKey(payload)
+            client:Send(HALF, AESUtil.GetFirstHalfKey2Server())
+        elseif cmd == HALF then
+            AESUtil.SetSecondHalfKey2Client(payload)
+            state = "keys"
+        elseif cmd == Protocal.Exception or cmd == Protocal.Disconnect then
+            state = "failed"
+        end
+    end
+    if gameUrl then client:Connect(gameUrl) end
+    waitUntil(function() return state ~= "connecting" end, 15)
+    local login = state == "keys" and roundTrip("login:player")
+    if login then textOf("Status").text = "Logged in as player (session key over RSA, messages in AES)" end
+    stage("login", login == "login:player" and capture("login"), "state " .. state)
+
+    -- 4. The avatar through the image cache, from the content server.
+    local loader = Engine.SceneObject.New("ImageCache"):AddComponent("ImageUpDownLoader")
+    local avatar = find("Avatar"):GetComponent("RawImage")
+    if httpBase then loader:SetImageAsync(avatar, httpBase .. "/avatar.png", false) end
+    local arrived = waitUntil(function() return avatar.texture ~= nil end, 15)
+    stage("avatar", arrived and avatar.texture.width == 96 and capture("avatar"))
+
+    -- 5. The chat: a message travels encrypted to the server and back.
+    local lines = {}
+    for _, text in ipairs({ "player: hello from Hearth", "player: สวัสดี" }) do
+        local back = state == "keys" and roundTrip(text)
+        if back then lines[#lines + 1] = back end
+    end
+    textOf("Chat").text = table.concat(lines, "\n")
+    stage("chat", #lines == 2 and lines[2] == "player: สวัสดี" and capture("chat"), #lines .. " lines back")
+    if client:IsConnected() then client:DisConnectServer() end
+
+    -- 6. The content update: a signed bundle is downloaded, verified and run; an unsigned one is refused.
+    local bundles = Engine.Application.persistentDataPath .. "/bundles/"
+    local function download(name)
+        local done
+        ThreadDownloadFile.New(httpBase .. "/" .. name .. ".bundle", bundles .. name .. ".bundle", nil,
+                               function(d) done = d end)
+        waitUntil(function() return done ~= nil end, 15)
+        return done ~= nil and done.error == nil or (done ~= nil and done.error == "")
+    end
+    Util.bundlesPath = bundles
+    local gotSigned = httpBase and download("demoupdate")
+    Util.AddSearchBundle("demoupdate")
+    local okUpdate, update = pcall(require, "DemoUpdate")
+    if okUpdate and type(update) == "table" then textOf("News").text = update.news end
+    local gotUnsigned = httpBase and download("demorogue")
+    Util.AddSearchBundle("demorogue")
+    local rogueRan = pcall(require, "DemoRogue")
+    local refusedLine = readAll(logPath):find("script bundle " .. bundles .. "demorogue.bundle refused", 1, true) ~= nil
+    stage("update", gotSigned and okUpdate and textOf("News").text:find("season has begun", 1, true) ~= nil
+          and gotUnsigned and not rogueRan and refusedLine and capture("update"),
+          string.format("signed %s/%s, unsigned %s, rogue ran %s, refusal logged %s", tostring(gotSigned),
+                        tostring(okUpdate), tostring(gotUnsigned), tostring(rogueRan), tostring(refusedLine)))
+
+    Util.Log(string.format("demo: %d stages passed, %d failed%s", #passed, #failed,
+                           #failed > 0 and (": " .. table.concat(failed, ", ")) or ""))
+    Engine.Application.Quit(#failed == 0 and 0 or 1)
 end)
 Util.Log("demo: Main.lua ran")
