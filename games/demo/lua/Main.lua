@@ -1,4 +1,5 @@
--- The demo game: a loading screen, the lobby in two languages, a login with an RSA/AES key exchange and an
+-- The demo game: a loading screen, the lobby in two languages (with music, a click sound, a tweened reward
+-- counter and an idling character), a login with an RSA/AES key exchange and an
 -- encrypted round trip, the avatar through the image cache, an encrypted chat round trip and a content update
 -- (a signed bundle loaded, an unsigned one refused). Each stage checks its outcome and pictures the screen
 -- into DEMO_OUT; the game ends 0 only when every stage reached its expected state.
@@ -88,9 +89,14 @@ UILanguage.SetLanguageType(language)
 find("Title").transform.text_id = 1
 find("Welcome").transform.text_id = 2
 find("LanguageButton").transform:Find("Label").text_id = 3
-local toggles = 0
+-- Music on the camera's source, a click sound for the button.
+Engine.SceneObject.New("UICamera")
+SoundManager.Init()
+SoundManager.PlayBacksound("lobby_music", true)
+local toggles, clickLength = 0, 0
 find("LanguageButton"):GetComponent("Button").clickEvent:AddListener(function()
     toggles = toggles + 1
+    clickLength = SoundManager.PlaySound("click", 1, Vector3.New(0, 0, 0))
     language = language == THAI and ENGLISH or THAI
     UILanguage.SetLanguageType(language)
 end)
@@ -176,7 +182,27 @@ StartCoroutine(function()
     stage("chat", #lines == 2 and lines[2] == "player: สวัสดี" and capture("chat"), #lines .. " lines back")
     if client:IsConnected() then client:DisConnectServer() end
 
-    -- 6. The content update: a signed bundle is downloaded, verified and run; an unsigned one is refused.
+    -- 6. Life in the lobby: the reward counter counts up through a tween, the character idles in a loop, the
+    -- music plays and the language button clicked.
+    local reward = textOf("Reward")
+    local counted
+    DoTween.To(reward.transform, 0, 1500, 1, function(v) reward.text = "Reward " .. math.floor(v + 0.5) end)
+        :OnComplete(function() counted = reward.text end)
+    ResourceManager.LoadBundle("buddy")
+    local buddy = find("Buddy")
+    buddy:AddComponent("SkeletonGraphic").skeletonDataAsset = ResourceManager.LoadAsset("buddy", "buddy.skel")
+    local loops = 0
+    local idleLength = buddy:AddComponent("SpineGraphic"):SetAnim("idle", true, function() loops = loops + 1 end)
+    local t1 = Engine.Time.time
+    while (counted == nil or loops < 1) and Engine.Time.time - t1 < 5 do WaitForEndOfFrame() end
+    WaitForSeconds(0.3) -- the character mid-way through its next loop
+    local music = find("UICamera"):GetComponent("AudioSource")
+    stage("lobby-life", counted == "Reward 1500" and math.abs(idleLength - 1) < 1e-3 and loops >= 1
+          and music.isPlaying and music.clip.name == "lobby_music" and clickLength > 0 and capture("lobby-life"),
+          string.format("counter %s, idle %.2f s x%d, music %s, click %s", tostring(counted), idleLength, loops,
+                        tostring(music.isPlaying), tostring(clickLength)))
+
+    -- 7. The content update: a signed bundle is downloaded, verified and run; an unsigned one is refused.
     local bundles = Engine.Application.persistentDataPath .. "/bundles/"
     local function download(name)
         local done
