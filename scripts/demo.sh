@@ -4,9 +4,9 @@
 # games/demo/servers/content_server.py), both started here and stopped whatever happens.
 #
 # Headless (no display, or DEMO_HEADLESS=1) the game plays itself from games/demo/input.jsonl, pictures every
-# stage into demo-out/ (DEMO_OUT), and this script prints each picture's path; the exit status is 0 only when
-# every stage reached its expected state (and, with DEMO_DOCS set, copies the pictures there). With a display
-# the game opens a window and waits for the player.
+# stage into demo-out/ (DEMO_OUT, beside the run's log.txt) and this script prints each picture's path; the exit
+# status is 0 only when every stage reached its expected state (and, with DEMO_DOCS set, the pictures are copied
+# there too). With a display the game opens a window, plays the same stages and stays for the player.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -61,6 +61,7 @@ if [ -n "${DEMO_HEADLESS:-}" ] || [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; the
   status=0
   timeout 180 "$hearth" "${args[@]}" --headless --dt 0.02 --frames 50000000 \
     --input "$root/games/demo/input.jsonl" > "$work/stdout.txt" 2>&1 || status=$?
+  cp "$DEMO_LOG" "$out/log.txt" 2>/dev/null || true
   grep -E 'demo: (stage|[0-9]+ stages)' "$DEMO_LOG" || true
   echo "pictures:"
   for png in "$out"/*.png; do [ -f "$png" ] && echo "  $png"; done
@@ -76,5 +77,5 @@ if [ -n "${DEMO_HEADLESS:-}" ] || [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; the
   fi
   exit "$status"
 else
-  "$hearth" "${args[@]}"
+  DEMO_STAY=1 "$hearth" "${args[@]}"
 fi

@@ -1,5 +1,5 @@
 -- The demo game: a loading screen, the lobby in two languages (with music, a click sound, a tweened reward
--- counter and an idling character), a login with an RSA/AES key exchange and an
+-- counter and an idling character), a purchase, an advert and analytics through the desktop host, a login with an RSA/AES key exchange and an
 -- encrypted round trip, the avatar through the image cache, an encrypted chat round trip and a content update
 -- (a signed bundle loaded, an unsigned one refused). Each stage checks its outcome and pictures the screen
 -- into DEMO_OUT; the game ends 0 only when every stage reached its expected state.
@@ -16,9 +16,19 @@ local logPath = os.getenv("DEMO_LOG")
 local ECHO_SECRET, HELLO, HALF = 200, 100, 101
 local THAI, ENGLISH = 3, 2
 
-function MainCall(what, command)
+-- The host's answers (purchases) come through MainCall too.
+local hostEvents = {}
+function MainCall(what, command, ...)
     if what == "NeedEncrypted" or what == "NeedDecrypted" then return command == ECHO_SECRET end
+    if what == "RechargeResult" or what == "NotifyServerRechargeResult" then
+        hostEvents[#hostEvents + 1] = { what, command, ... }
+    end
 end
+-- The advert SDK's outcomes.
+local advert = {}
+function ADShowReward(id, impression, name) advert.reward = id .. " " .. name end
+function ADClose(id) advert.closed = id end
+function ADShowError(id, reason, name) advert.error = id .. " " .. tostring(reason) end
 
 local passed, failed = {}, {}
 local function stage(name, cond, detail)
@@ -192,7 +202,8 @@ StartCoroutine(function()
     local buddy = find("Buddy")
     buddy:AddComponent("SkeletonGraphic").skeletonDataAsset = ResourceManager.LoadAsset("buddy", "buddy.skel")
     local loops = 0
-    local idleLength = buddy:AddComponent("SpineGraphic"):SetAnim("idle", true, function() loops = loops + 1 end)
+    local spine = buddy:AddComponent("SpineGraphic")
+    local idleLength = spine:SetAnim("idle", true, function() loops = loops + 1 end)
     local t1 = Engine.Time.time
     while (counted == nil or loops < 1) and Engine.Time.time - t1 < 5 do WaitForEndOfFrame() end
     WaitForSeconds(0.3) -- the character mid-way through its next loop
@@ -201,8 +212,39 @@ StartCoroutine(function()
           and music.isPlaying and music.clip.name == "lobby_music" and clickLength > 0 and capture("lobby-life"),
           string.format("counter %s, idle %.2f s x%d, music %s, click %s", tostring(counted), idleLength, loops,
                         tostring(music.isPlaying), tostring(clickLength)))
+    -- Held in this pose from here on: later pictures are taken after waits on servers, at frames that differ
+    -- from run to run, and should still come out the same.
+    spine:SetAnimSpeed(0)
 
-    -- 7. The content update: a signed bundle is downloaded, verified and run; an unsigned one is refused.
+    -- 7. The shop: a purchase through the desktop host's sandbox store, a rewarded advert from the sandbox
+    -- advert SDK, and analytics events written as lines for the collector.
+    local cjson = require("cjson")
+    Engine.SceneObject.New("AndroidCall"):AddComponent("AndroidCall")
+    local ads = Engine.SceneObject.New("Ads"):AddComponent("ToponManager")
+    Engine.SceneObject.New("Analytics"):AddComponent("FirebaseManager")
+    ads:AddAutoLoadAdPlacementID("reward_video")
+    CallAndroid.Charge('{"productId":"gem_60","amount":1}')
+    local t2 = Engine.Time.time
+    while #hostEvents < 2 and Engine.Time.time - t2 < 5 do WaitForEndOfFrame() end
+    local paid = hostEvents[1] and hostEvents[1][1] == "RechargeResult" and cjson.decode(hostEvents[1][2]) or {}
+    local bought = paid.code == 0 and paid.productId == "gem_60" and hostEvents[2] ~= nil
+        and hostEvents[2][1] == "NotifyServerRechargeResult"
+    FirebaseManager.LogEvent("purchase", "item", "gem_60")
+    waitUntil(function() return readAll(logPath):find("onAdLoad :reward_video", 1, true) ~= nil end, 15)
+    ads:ShowAutoAd("reward_video", "shop")
+    waitUntil(function() return advert.closed ~= nil or advert.error ~= nil end, 15)
+    FirebaseManager.LogEvent("advert_reward", "placement", "shop")
+    local analytics = Engine.Application.persistentDataPath .. "/analytics/events.jsonl"
+    waitUntil(function() return readAll(analytics):find("advert_reward", 1, true) ~= nil end, 10)
+    local written = readAll(analytics)
+    local logged = written:find('"purchase"', 1, true) ~= nil and written:find('"advert_reward"', 1, true) ~= nil
+    textOf("Shop").text = string.format("%s · %s · %s", bought and "60 gems bought" or "no purchase",
+        advert.reward and "advert rewarded" or "no advert", logged and "2 analytics events" or "no analytics")
+    stage("shop", bought and advert.reward == "reward_video shop" and advert.closed == "reward_video" and logged
+          and capture("shop"), string.format("bought %s, advert %s/%s/%s, analytics %s", tostring(bought),
+          tostring(advert.reward), tostring(advert.closed), tostring(advert.error), tostring(logged)))
+
+    -- 8. The content update: a signed bundle is downloaded, verified and run; an unsigned one is refused.
     local bundles = Engine.Application.persistentDataPath .. "/bundles/"
     local function download(name)
         local done
@@ -227,6 +269,7 @@ StartCoroutine(function()
 
     Util.Log(string.format("demo: %d stages passed, %d failed%s", #passed, #failed,
                            #failed > 0 and (": " .. table.concat(failed, ", ")) or ""))
-    Engine.Application.Quit(#failed == 0 and 0 or 1)
+    -- In a window (DEMO_STAY) the lobby stays for the player; headless the run ends with the outcome.
+    if not os.getenv("DEMO_STAY") then Engine.Application.Quit(#failed == 0 and 0 or 1) end
 end)
 Util.Log("demo: Main.lua ran")
