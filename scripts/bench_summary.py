@@ -76,6 +76,9 @@ def main():
             rows.append((row, "-", "-", "-", goal, "no figure (%s %s not run)" % (program, figure)))
             continue
         ours = nanoseconds(run, per)
+        if goal == "-":  # a figure reported without a goal
+            rows.append((row, show_ns(ours), "-", "-", "-", "reported"))
+            continue
         if baseline == "-":
             rows.append((row, show_ns(ours), "-", "-", goal, "met" if check(ours, goal) else "MISSED"))
             continue
@@ -101,7 +104,7 @@ def main():
     print("Summary of every goal")
     print_table(rows)
     met = sum(1 for r in rows if r[5] == "met")
-    print("%d of %d goals met" % (met, len(rows)))
+    print("%d of %d goals met" % (met, sum(1 for r in rows if r[5] != "reported")))
 
 
 if __name__ == "__main__":

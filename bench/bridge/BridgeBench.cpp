@@ -3,7 +3,8 @@
 //   - a held function handle (2 numbers in, 1 out) through its typed call vs a raw registry reference +
 //     lua_pcall (goal <= 1.1x); also inside a batch that keeps the traceback handler in a stack slot, and
 //     through the generic call that returns an array of values
-//   - callFunction("add", {2 numbers}) of a global vs lua_getglobal + lua_pcall                (goal <= 1.3x)
+//   - call<double>("add", 2 numbers) of a global by name vs lua_getglobal + lua_pcall         (goal <= 1.3x);
+//     also by an interned LuaName, and through callFunction, which returns an array of values
 //   - a bound instance method called from a Lua loop vs a hand-written type-checked userdata
 //     method doing the same work                                                               (goal <= 1.25x)
 //   - a bound static function vs a plain lua_CFunction                                         (goal <= 1.2x)
@@ -19,6 +20,7 @@
 #include "bridge/LuaFunction.h"
 #include "bridge/LuaState.h"
 #include "bridge/ProtectedCall.h"
+#include "bridge/TypedCalls.h"
 #include "core/ClassBuilder.h"
 
 using namespace hearth;
@@ -199,6 +201,17 @@ void CallFunctionByName(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(f.lua.callFunction("add", args));
 }
 
+void CallFunctionByNameTyped(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(f.lua.call<double>("add", 1.0, 2.0));
+}
+
+void CallFunctionByKey(benchmark::State& state) {
+    Fixture& f = fixture();
+    static const bridge::LuaName add("add");
+    for (auto _ : state) benchmark::DoNotOptimize(f.lua.call<double>(add, 1.0, 2.0));
+}
+
 void RawGetGlobalPcall(benchmark::State& state) {
     Fixture& f = fixture();
     lua_State* L = f.L;
@@ -236,6 +249,8 @@ BENCHMARK(RawRefPcall);
 BENCHMARK(RawRefPcallWithTraceback);
 BENCHMARK(RawRefPcallWithTracebackIntoValues);
 BENCHMARK(CallFunctionByName);
+BENCHMARK(CallFunctionByNameTyped);
+BENCHMARK(CallFunctionByKey);
 BENCHMARK(RawGetGlobalPcall);
 BENCHMARK(BoundMethodLoop);
 BENCHMARK(RawUserdataMethodLoop);
@@ -271,7 +286,8 @@ int main(int argc, char** argv) {
     };
     const Pair pairs[] = {
         {"held function handle call<double>(2 numbers) vs registry ref + lua_pcall", "HandleCallTyped", "RawRefPcall", 1, 1.1},
-        {"callFunction(\"add\", {2 numbers}) vs lua_getglobal + lua_pcall", "CallFunctionByName", "RawGetGlobalPcall", 1, 1.3},
+        {"call<double>(\"add\", 2 numbers) by name vs lua_getglobal + lua_pcall", "CallFunctionByNameTyped",
+         "RawGetGlobalPcall", 1, 1.3},
         {"bound instance method from a Lua loop vs hand-written userdata method", "BoundMethodLoop", "RawUserdataMethodLoop",
          kLoop, 1.25},
         {"bound static function from a Lua loop vs plain lua_CFunction", "BoundStaticLoop", "RawCFunctionLoop", kLoop, 1.2},
@@ -282,6 +298,12 @@ int main(int argc, char** argv) {
          "RawRefPcall", 1, 0},
         {"held function handle call returning an array of values vs raw call", "HandleCall", "RawRefPcall", 1, 0},
         {"raw call + traceback handler vs raw call", "RawRefPcallWithTraceback", "RawRefPcall", 1, 0},
+        {"held function handle call<double> vs raw call + traceback handler (the same work)", "HandleCallTyped",
+         "RawRefPcallWithTraceback", 1, 0},
+        {"callFunction(\"add\", {2 numbers}) (an array of results) vs lua_getglobal + lua_pcall", "CallFunctionByName",
+         "RawGetGlobalPcall", 1, 0},
+        {"call<double>(LuaName add, 2 numbers) (interned name) vs lua_getglobal + lua_pcall", "CallFunctionByKey",
+         "RawGetGlobalPcall", 1, 0},
         {"raw call + traceback handler + results as values vs raw call", "RawRefPcallWithTracebackIntoValues",
          "RawRefPcall", 1, 0},
         {"held function handle call vs raw call + traceback handler + results as values", "HandleCall",
@@ -294,7 +316,7 @@ int main(int argc, char** argv) {
         std::printf("%-78s %10.1f %10.1f %6.2fx %5.2fx %s\n", p.what, ours, raw, ours / raw, p.goal,
                     ours / raw <= p.goal ? "met" : "MISSED");
     }
-    std::printf("\nparts of a handle call (for reading the figures above)\n");
+    std::printf("\nparts of a call (for reading the figures above)\n");
     for (const Pair& p : parts) {
         if (!reporter.times.count(p.ours) || !reporter.times.count(p.raw)) continue;
         const double ours = reporter.times[p.ours], raw = reporter.times[p.raw];

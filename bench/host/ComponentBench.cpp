@@ -1,13 +1,14 @@
 // The frame cost of 1,000 bound script components whose "LateUpdate" is empty, per component per frame, on a
 // booted script host (a package built from a small game whose Main.lua holds the dispatcher), against the raw
 // cost of the call each one makes: a registry reference to "MainCall" + lua_pcall("ClassCall", table,
-// "LateUpdate") through the Lua C API (goal <= 1.5x).
+// "LateUpdate") through the Lua C API over 1,000 such tables (goal <= 1.5x).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 #include <fstream>
 
 #include <lua.hpp>
@@ -84,27 +85,34 @@ void BM_LateUpdateComponents(benchmark::State& s) {
 }
 BENCHMARK(BM_LateUpdateComponents)->Unit(benchmark::kMicrosecond);
 
-// The same call with the Lua C API: a registry reference to the dispatcher, the table and the two names.
+// The same calls with the Lua C API: a registry reference to the dispatcher, and for each of 1,000 tables made
+// as the components' tables are, the call with the table and the two names (one table called 1,000 times would
+// stay in the cache, which the components' 1,000 tables cannot). Reported per call.
 void BM_RawRefPcall(benchmark::State& s) {
     bridge::LuaState& lua = host();
     lua_State* L = lua.handle();
     lua_getglobal(L, "MainCall");
     const int mainCall = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, mainCall);
-    lua_pushstring(L, "Component");
-    lua_pcall(L, 1, 1, 0);
-    const int table = luaL_ref(L, LUA_REGISTRYINDEX);
-    for (auto _ : s) {
+    std::vector<int> tables;
+    for (int i = 0; i < kComponents; ++i) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, mainCall);
-        lua_pushstring(L, "ClassCall");
-        lua_rawgeti(L, LUA_REGISTRYINDEX, table);
-        lua_pushstring(L, "LateUpdate");
-        if (lua_pcall(L, 3, 0, 0) != 0) lua_pop(L, 1);
+        lua_pushstring(L, "Component");
+        lua_pcall(L, 1, 1, 0);
+        tables.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
     }
-    luaL_unref(L, LUA_REGISTRYINDEX, table);
+    for (auto _ : s) {
+        for (const int table : tables) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, mainCall);
+            lua_pushstring(L, "ClassCall");
+            lua_rawgeti(L, LUA_REGISTRYINDEX, table);
+            lua_pushstring(L, "LateUpdate");
+            if (lua_pcall(L, 3, 0, 0) != 0) lua_pop(L, 1);
+        }
+    }
+    for (const int table : tables) luaL_unref(L, LUA_REGISTRYINDEX, table);
     luaL_unref(L, LUA_REGISTRYINDEX, mainCall);
 }
-BENCHMARK(BM_RawRefPcall);
+BENCHMARK(BM_RawRefPcall)->Unit(benchmark::kMicrosecond);
 
 class Reporter : public benchmark::ConsoleReporter {
 public:
@@ -113,7 +121,7 @@ public:
         for (const Run& r : runs) {
             const double ns = r.real_accumulated_time / static_cast<double>(r.iterations) * 1e9;
             if (r.benchmark_name().rfind("BM_LateUpdateComponents", 0) == 0) perComponent = ns / kComponents;
-            if (r.benchmark_name().rfind("BM_RawRefPcall", 0) == 0) rawCall = ns;
+            if (r.benchmark_name().rfind("BM_RawRefPcall", 0) == 0) rawCall = ns / kComponents;
         }
     }
     void Finalize() override {

@@ -115,6 +115,25 @@ void BM_DrainIntoScriptHandler(benchmark::State& state) {
 }
 BENCHMARK(BM_DrainIntoScriptHandler);
 
+// The same drain of messages posted without arguments (the handler gets nil, nil), for reading the figure above:
+// what the argument arrays (two values pushed, the array freed after the call) add.
+void BM_DrainWithoutArguments(benchmark::State& state) {
+    MessageCenter::resetForTests();
+    bridge::LuaState lua;
+    lua.doString("count = 0 function handler(a, b) count = count + 1 end");
+    MessageCenter::Register("s", lua.getFunction("handler"));
+    long messages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kBatch; ++i) MessageCenter::Post("s");
+        state.ResumeTiming();
+        MessageCenter::DealMessage();
+        messages += kBatch;
+    }
+    state.SetItemsProcessed(messages);
+}
+BENCHMARK(BM_DrainWithoutArguments);
+
 void BM_RawRegistryPcall(benchmark::State& state) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
@@ -157,6 +176,7 @@ public:
         const double post = get("BM_PostUncontended"), threaded = get("BM_PostFromFourThreads");
         const double postArgs = get("BM_PostWithArguments");
         const double drain = get("BM_DrainIntoScriptHandler"), raw = get("BM_RawRegistryPcall");
+        const double bare = get("BM_DrainWithoutArguments");
         std::printf("\nmessage center figures:\n");
         std::printf("  post, one thread, no contention: %.1f ns per message (goal <= 35 ns)\n", post);
         std::printf("  post with 2 number arguments:    %.1f ns per message\n", postArgs);
@@ -165,6 +185,7 @@ public:
         std::printf("  drain into a script handler:     %.1f ns per message vs raw registry pcall %.1f ns: %.2fx "
                     "(goal <= 1.2x)\n",
                     drain, raw, raw > 0 ? drain / raw : 0);
+        std::printf("  the same drain, messages without arguments: %.1f ns per message\n", bare);
         std::fflush(stdout);
     }
 

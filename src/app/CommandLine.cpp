@@ -81,12 +81,18 @@ RunOptions parseRun(Args& args) {
             const auto eq = kv.find('=');
             if (eq == std::string::npos || eq == 0) throw UsageError{"option --set needs KEY=VALUE, got '" + kv + "'"};
             o.settings.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
-        } else if (!a.empty() && a[0] == '-') throw UsageError{"unknown option " + a};
+        } else if (a == "--debug") {
+            const long port = wholeNumber(a, args.value(a));
+            if (port > 65535) throw UsageError{"option --debug needs a port number up to 65535"};
+            o.debugPort = static_cast<int>(port);
+        } else if (a == "--debug-wait") o.debugWait = true;
+        else if (!a.empty() && a[0] == '-') throw UsageError{"unknown option " + a};
         else if (o.game.empty()) o.game = a;
         else throw UsageError{"unexpected argument '" + a + "'"};
     }
     if (o.game.empty()) throw UsageError{"run needs a GAME (package folder, .hpk file or game source folder)"};
     if (o.headless && o.window) throw UsageError{"--headless and --window exclude each other"};
+    if (o.debugWait && !o.debugPort) throw UsageError{"--debug-wait needs --debug PORT"};
     return o;
 }
 
@@ -216,6 +222,8 @@ Options of run:
   --set KEY=VALUE    override a package setting (repeatable; HEARTH_<KEY> environment variables too)
   --profile FILE     sample the scripts and time the frame phases: collapsed stacks to FILE, a summary at the end
   --watch            (a game source folder) reload changed scripts and bundle assets while the game runs
+  --debug PORT       serve the Debug Adapter Protocol on 127.0.0.1:PORT (0: any free port, logged)
+  --debug-wait       with --debug: hold the boot until an editor has attached and configured
 
 Exit status: 0 after a normal end (the game asked to exit, or a frame or time limit was reached), 1 when boot
 failed, 2 for a bad command line, 4 when a frame ran longer than the setting frame_time_limit (default 10 s

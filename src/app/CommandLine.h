@@ -24,6 +24,8 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> settings; // --set KEY=VALUE, in order
     std::string profileFile;         // --profile FILE: sample the scripts, write collapsed stacks there
     bool watch = false;              // --watch: reload changed scripts and assets of a game source folder
+    std::optional<int> debugPort;    // --debug PORT: the debug adapter on 127.0.0.1 (0: any free port)
+    bool debugWait = false;          // --debug-wait: boot waits until an editor attached and configured
 };
 
 struct PackOptions {

@@ -10,6 +10,7 @@
 #include "app/profile/ProfileSession.h"
 #include "app/watch/LiveReload.h"
 #include "app/Wiring.h"
+#include "app/debug/DebugSession.h"
 #include "core/Error.h"
 #include "core/Log.h"
 #include "engine/asset/Bundle.h"
@@ -51,6 +52,14 @@ void loadSettings(const engine::Package& package, const RunOptions& o) {
     engine::Settings::load(package.settingsJson(), package.dataPath() + "/settings.json");
     engine::Settings::applyEnvironment();
     for (const auto& [key, value] : o.settings) engine::Settings::set(key, value);
+}
+
+// The lua/ folder of a game source folder, where an editor's breakpoints point; empty for a package.
+std::string luaSourceFolder(const std::string& game) {
+    std::error_code ec;
+    if (fs::is_directory(game, ec) && fs::exists(fs::path(game) / "game.json", ec))
+        return fs::absolute(fs::path(game) / "lua", ec).string();
+    return {};
 }
 
 // The settings' name (from game.json, a package's settings.json or --set) names the data folder: one that
@@ -133,13 +142,29 @@ int runGame(const RunOptions& o) {
         if (profile) profile->finish(frames);
     };
 
-    ScriptLimits limits(platform->hasWindow());
+    // The debug adapter: requests are answered between frames, and inside a frame while a script is stopped.
+    std::unique_ptr<debug::DebugSession> debugSession;
+    if (o.debugPort) {
+        debugSession = std::make_unique<debug::DebugSession>(*o.debugPort, luaSourceFolder(o.game));
+        debugSession->onTerminate = [&engine] { engine.requestQuit(0); };
+        engine.addHook(engine::Engine::Phase::PlatformEvents, [&debugSession] {
+            if (debugSession) debugSession->poll();
+        });
+        if (o.debugWait) debugSession->waitForConfiguration();
+    }
+    auto finished = [&debugSession](int status) {
+        if (debugSession) debugSession->finish(status);
+        return status;
+    };
+
+    // A script stopped in the debugger stalls its frame: no frame time limit then, as with a window.
+    ScriptLimits limits(platform->hasWindow() || o.debugPort.has_value());
     limits.begin("the boot");
     const bool booted = bootScene();
     limits.end();
     if (!booted) {
         finishProfile();
-        return 1;
+        return finished(1);
     }
 
     const bool simulated = o.dt.has_value();
@@ -167,7 +192,7 @@ int runGame(const RunOptions& o) {
         if (!simulated && !engine.quitRequested() && !limitReached()) std::this_thread::sleep_until(last + framePeriod);
     }
     finishProfile();
-    return engine.quitRequested() ? engine.exitCode() : 0;
+    return finished(engine.quitRequested() ? engine.exitCode() : 0);
 }
 
 } // namespace hearth::app

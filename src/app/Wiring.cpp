@@ -20,6 +20,7 @@
 #include "res/http/HttpTransportSettings.h"
 #include "res/bundles/ResourceManager.h"
 #include "res/Seams.h"
+#include "ui/PointerEventListener.h"
 #include "ui/UILanguage.h"
 #include "net/websocket/WsTransport.h"
 #include "platform/AdvertSdk.h"
@@ -51,6 +52,9 @@ void wireServices(engine::Engine& engine) {
         u->id = id;
         u->Reset();
     };
+
+    // "onClick", "onMove" and the other pointer fields of every component: the pointer listeners.
+    host::HostServices::setPointerEvent = &ui::PointerEventListener::SetField;
 
     // The encrypted file store's key is a build setting; without one, saving and loading fail clearly.
     net::XXTeaFile::SetKey(engine::Settings::getString("xxtea_key", ""));

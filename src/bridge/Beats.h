@@ -15,9 +15,15 @@
 
 namespace hearth::bridge {
 
+class Runtime;
+
 int beatUpdate(lua_State* L, double deltaTime, double unscaledDeltaTime);
 int beatLateUpdate(lua_State* L);
 int beatFixedUpdate(lua_State* L, double fixedDeltaTime);
+// The same for a caller that holds the state's runtime (the dispatcher, every frame): no registry lookup of it.
+int beatUpdate(Runtime& rt, double deltaTime, double unscaledDeltaTime);
+int beatLateUpdate(Runtime& rt);
+int beatFixedUpdate(Runtime& rt, double fixedDeltaTime);
 
 // The dispatcher's half of the contract, so that host code makes no stack calls of its own: endBeat pops what
 // a successful beat left (the handler); throwBeatError pops what a failed one left (the message and the

@@ -5,6 +5,7 @@
 #include "bridge/ProtectedCall.h"
 #include "bridge/Runtime.h"
 #include "bridge/StackGuard.h"
+#include "bridge/debug/ScriptObservers.h"
 
 namespace hearth::bridge {
 
@@ -88,7 +89,12 @@ LoadResult loadChunk(lua_State* L, Runtime& rt, const std::string& fileName) {
     }
     if (!bytes) return LoadResult::Missing;
     const std::string chunkName = "@" + fileName;
-    if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunkName.c_str()) != 0) return LoadResult::Failed;
+    std::string rewritten; // by the script debugger, when it watches this file
+    const bool debugged = debug::ScriptObservers::chunkSource != nullptr &&
+                          debug::ScriptObservers::chunkSource(L, chunkName.c_str(), *bytes, rewritten);
+    const std::string& source = debugged ? rewritten : *bytes;
+    if (luaL_loadbuffer(L, source.data(), source.size(), chunkName.c_str()) != 0) return LoadResult::Failed;
+    if (debug::ScriptObservers::chunkLoaded != nullptr) debug::ScriptObservers::chunkLoaded(L, chunkName.c_str());
     return LoadResult::Loaded;
 }
 

@@ -20,12 +20,10 @@ core::CallableRef LuaFunction::fromStack(lua_State* L, Runtime& rt, int index) {
 
 LuaFunction::~LuaFunction() { hub_->release(ref_); }
 
-Runtime& LuaFunction::enter(std::size_t count) const {
-    Runtime* rt = hub_->runtime();
+void LuaFunction::refuse(const Runtime* rt) const {
     if (rt == nullptr) throw core::Error("cannot call a Lua function: its Lua state was closed");
     if (!hub_->onMainThread()) throw core::Error("Lua functions can only be called on the main thread");
-    if (count > LUAI_MAXCSTACK || !lua_checkstack(rt->L, static_cast<int>(count) + 6)) throw core::Error("stack overflow");
-    return *rt;
+    throw core::Error("stack overflow");
 }
 
 core::Values LuaFunction::call(const core::Value* args, std::size_t count) {
@@ -47,19 +45,11 @@ void LuaFunction::invoke(const core::Value* args, std::size_t count) {
     Runtime& rt = enter(count);
     lua_State* L = rt.L;
     StackGuard guard(L, "LuaFunction::invoke");
-    const int base = lua_gettop(L);
-    const int handler = HandlerSlot::handlerFor(L, rt, base);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rt.traceback);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
     for (std::size_t i = 0; i < count; ++i) pushValue(L, rt, args[i]);
-    callFixedUnderHandler(L, handler, static_cast<int>(count), 0, base);
-    lua_settop(L, base);
-}
-
-void LuaFunction::wrongResult(lua_State* L, int base, const char* expected) {
-    const char* got = luaL_typename(L, -1);
-    std::string message = std::string("Lua function result: expected ") + expected + ", got a " + got + " value";
-    lua_settop(L, base);
-    throw core::Error(message);
+    callAboveHandler(L, static_cast<int>(count), 0);
+    lua_settop(L, -2);
 }
 
 std::string LuaFunction::describe() const {

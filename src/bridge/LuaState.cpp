@@ -5,6 +5,7 @@
 #include "bridge/BridgeLibrary.h"
 #include "bridge/ChunkLoader.h"
 #include "bridge/LuaFunction.h"
+#include "bridge/LuaName.h"
 #include "bridge/LuaValues.h"
 #include "bridge/MemoryBudget.h"
 #include "bridge/ProtectedCall.h"
@@ -102,16 +103,27 @@ core::Values LuaState::doFile(const std::string& fileName) {
     return out;
 }
 
+namespace {
+
+// After the first part of a function's name was looked up in the globals (its value on top): that value, or when
+// it is nil and the globals have a metatable, the value through the metamethods.
+void globalThroughMeta(lua_State* L, Runtime& rt, std::string_view part) {
+    if (lua_type(L, -1) == LUA_TNIL && lua_getmetatable(L, LUA_GLOBALSINDEX)) {
+        lua_pop(L, 2);
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        protectedGet(L, rt, part);
+    }
+}
+
+} // namespace
+
 bool LuaState::pushFunction(std::string_view name) {
     std::size_t dot = name.find('.');
     std::string_view part = name.substr(0, dot);
     lua_pushlstring(L_, part.data(), part.size());
     lua_rawget(L_, LUA_GLOBALSINDEX);
-    if (lua_isnil(L_, -1) && lua_getmetatable(L_, LUA_GLOBALSINDEX)) {
-        lua_pop(L_, 2);
-        lua_pushvalue(L_, LUA_GLOBALSINDEX);
-        protectedGet(L_, *rt_, part);
-    }
+    if (dot == std::string_view::npos && lua_type(L_, -1) == LUA_TFUNCTION) return true;
+    globalThroughMeta(L_, *rt_, part);
     while (dot != std::string_view::npos) {
         if (!lua_istable(L_, -1)) {
             lua_pop(L_, 1);
@@ -134,6 +146,39 @@ bool LuaState::pushFunction(std::string_view name) {
         return false;
     }
     return true;
+}
+
+bool LuaState::pushFunction(const LuaName& name) {
+    if (name.dotted()) return pushFunction(std::string_view(name.text()));
+    name.push(L_, *rt_);
+    lua_rawget(L_, LUA_GLOBALSINDEX);
+    if (lua_type(L_, -1) == LUA_TFUNCTION) return true;
+    globalThroughMeta(L_, *rt_, name.text());
+    if (!lua_isfunction(L_, -1)) {
+        lua_pop(L_, 1);
+        return false;
+    }
+    return true;
+}
+
+bool LuaState::pushCallee(std::string_view name, int nargs) {
+    requireOpen();
+    if (!lua_checkstack(L_, nargs + 6)) throw core::Error("stack overflow");
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, rt_->traceback);
+    if (pushFunction(name)) return true;
+    lua_pop(L_, 1);
+    logMissing(name);
+    return false;
+}
+
+bool LuaState::pushCallee(const LuaName& name, int nargs) {
+    requireOpen();
+    if (!lua_checkstack(L_, nargs + 6)) throw core::Error("stack overflow");
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, rt_->traceback);
+    if (pushFunction(name)) return true;
+    lua_pop(L_, 1);
+    logMissing(name.text());
+    return false;
 }
 
 std::optional<core::Values> LuaState::callFunction(std::string_view name, const core::Values& args) {

@@ -20,6 +20,7 @@ struct lua_State;
 
 namespace hearth::bridge {
 
+class LuaName;
 class MemoryBudget;
 class RefHub;
 class Runtime;
@@ -61,6 +62,15 @@ public:
     // callFunction() for callers that keep no result (calls made every frame): the same lookup, miss log and
     // errors, nothing allocated for results. False when the function is missing.
     bool invokeFunction(std::string_view name, const core::Value* args, std::size_t count);
+    // The typed forms of both (their bodies are in TypedCalls.h): the function by its name (as text, or as an
+    // interned LuaName, which saves hashing the text), the arguments pushed as they are (TypedArgs.h), nothing
+    // allocated. call<R> keeps the first result as R, read as LuaFunction::call<R> reads it (no result reads
+    // as nil); nullopt when the function is missing. invoke keeps none and is false when it is missing. Same
+    // lookup, miss log and errors as callFunction.
+    template <class R, class... A> std::optional<R> call(std::string_view name, const A&... args);
+    template <class R, class... A> std::optional<R> call(const LuaName& name, const A&... args);
+    template <class... A> bool invoke(std::string_view name, const A&... args);
+    template <class... A> bool invoke(const LuaName& name, const A&... args);
     // A handle on the function (same lookup and miss log), or null.
     core::CallableRef getFunction(std::string_view name);
 
@@ -95,6 +105,13 @@ private:
     void requireOpen() const;
     // Pushes the function `name` names; false (nothing pushed) when there is none.
     bool pushFunction(std::string_view name);
+    bool pushFunction(const LuaName& name);
+    // The typed calls' start: the checks every call makes, then the traceback handler and the function pushed;
+    // false (the stack as it was, the miss logged) when there is no such function.
+    bool pushCallee(std::string_view name, int nargs);
+    bool pushCallee(const LuaName& name, int nargs);
+    template <class Name, class... A> bool invokeNamed(const Name& name, const A&... args);
+    template <class R, class Name, class... A> std::optional<R> callNamed(const Name& name, const A&... args);
 
     std::unique_ptr<MemoryBudget> budget_; // the allocator's count; outlives the state
     bool budgeted_ = false;                // the state allocates through budget_

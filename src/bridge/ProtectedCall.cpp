@@ -8,6 +8,7 @@
 #include "bridge/RefHub.h"
 #include "bridge/Runtime.h"
 #include "bridge/StackGuard.h"
+#include "bridge/debug/ScriptObservers.h"
 #include "core/Error.h"
 #include "core/Log.h"
 
@@ -21,6 +22,7 @@ void stackMismatch(const char* where, int expected, int actual) {
 }
 
 int tracebackHandler(lua_State* L) {
+    if (debug::ScriptObservers::errorRaised != nullptr) debug::ScriptObservers::errorRaised(L);
     const char* message = lua_tostring(L, 1);
     if (message == nullptr) {
         if (luaL_callmeta(L, 1, "__tostring") && lua_isstring(L, -1))

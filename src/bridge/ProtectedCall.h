@@ -31,6 +31,12 @@ int callUnderHandler(lua_State* L, int handler, int nargs, int nresults, int fai
 inline void callFixedUnderHandler(lua_State* L, int handler, int nargs, int nresults, int failTop) {
     if (const int status = lua_pcall(L, nargs, nresults, handler); status != 0) throwFailure(L, status, failTop);
 }
+// The typed calls' form: the handler was pushed just below the function, so its position and the height to cut
+// back to on a Lua error (below the handler) are both known from the top of the stack.
+inline void callAboveHandler(lua_State* L, int nargs, int nresults) {
+    if (const int status = lua_pcall(L, nargs, nresults, -(nargs + 2)); status != 0)
+        throwFailure(L, status, lua_gettop(L) - 2);
+}
 // The same call for callers whose contract hands a failure on as a status (the beats): returns lua_pcall's
 // status; on a Lua error the handler stays and the message (with its traceback) sits above it.
 int tryUnderHandler(lua_State* L, int handler, int nargs, int nresults);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -83,6 +84,14 @@ public:
     int indexFactories = LUA_NOREF;  // table of the Lua __index/__newindex factories
     int beatEntries[3] = {LUA_NOREF, LUA_NOREF, LUA_NOREF}; // update, late update, fixed update
 
+    // The registry reference of the interned string of the LuaName numbered `id` (LuaName.h), LUA_NOREF before
+    // its first use in this state.
+    int nameRef(int id) const { return static_cast<std::size_t>(id) < names_.size() ? names_[id] : LUA_NOREF; }
+    void setNameRef(int id, int ref) {
+        if (static_cast<std::size_t>(id) >= names_.size()) names_.resize(static_cast<std::size_t>(id) + 1, LUA_NOREF);
+        names_[id] = ref;
+    }
+
     const MemberBinding* addBinding(const MemberBinding& b) {
         bindings_.push_back(b);
         bindings_.back().runtime = this;
@@ -94,6 +103,7 @@ private:
 
     std::unordered_map<const core::ClassInfo*, ClassData> classes_;
     std::deque<MemberBinding> bindings_;
+    std::vector<int> names_;
 };
 
 } // namespace hearth::bridge

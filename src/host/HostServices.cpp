@@ -1,6 +1,8 @@
 #include "host/HostServices.h"
 
+#include "bridge/LuaName.h"
 #include "bridge/LuaState.h"
+#include "bridge/TypedCalls.h"
 #include "core/Error.h"
 #include "core/Log.h"
 #include "host/LuaManager.h"
@@ -20,6 +22,13 @@ HostServices::ScriptInvoke HostServices::invokeFunction = [](const std::string& 
     if (!m || !m->lua) return;
     m->lua->invokeFunction(name, args, count);
 };
+
+void HostServices::ClassCall(const core::TableRef& table, const bridge::LuaName& function) {
+    static const bridge::LuaName mainCall("MainCall"), classCall("ClassCall");
+    LuaManager* m = LuaManager::Instance();
+    if (!m || !m->lua) return;
+    m->lua->invoke(mainCall, classCall, table, function);
+}
 
 std::optional<core::Values> HostServices::CallMain(const core::Values& args) { return callFunction("MainCall", args); }
 

@@ -15,6 +15,10 @@ class Asset;
 class SceneObject;
 } // namespace hearth::engine
 
+namespace hearth::bridge {
+class LuaName;
+} // namespace hearth::bridge
+
 namespace hearth::host {
 
 struct HostServices {
@@ -30,6 +34,11 @@ struct HostServices {
     using ScriptInvoke = std::function<void(const std::string&, const core::Value* args, std::size_t count)>;
     static ScriptInvoke invokeFunction;
     static void InvokeMain(const core::Value* args, std::size_t count) { invokeFunction("MainCall", args, count); }
+    // The call script components make every frame, "MainCall"("ClassCall", table, function), straight into the
+    // booted state through the bridge's typed call: the names are interned Lua strings, the table is pushed
+    // without a count taken on its handle, nothing is allocated. Nothing before boot; a missing "MainCall" is
+    // logged as invokeFunction logs it, a script error propagates.
+    static void ClassCall(const core::TableRef& table, const bridge::LuaName& function);
 
     // The utility service's start (paths, log path, device id), run by boot before any script runs.
     static inline std::function<void()> initUtility = [] {};

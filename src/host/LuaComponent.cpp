@@ -1,5 +1,6 @@
 #include "host/LuaComponent.h"
 
+#include "bridge/LuaName.h"
 #include "core/CaseFold.h"
 #include "core/ClassBuilder.h"
 #include "core/Error.h"
@@ -99,6 +100,15 @@ void LuaComponent::frameCall(const std::string& funcName) {
         ~Release() { table = core::Value(); }
     } release{frameArgs_[1]};
     HostServices::InvokeMain(frameArgs_, 3);
+}
+
+void LuaComponent::frameCall(const bridge::LuaName& funcName) {
+    if (inst) HostServices::ClassCall(inst, funcName);
+}
+
+void LuaComponentWithLateUpdate::LateUpdate() {
+    static const bridge::LuaName lateUpdate("LateUpdate");
+    frameCall(lateUpdate);
 }
 
 core::TableRef LuaComponent::Bind(engine::SceneObject* go, const std::optional<std::string>& module) {

@@ -10,6 +10,10 @@
 #include "core/Value.h"
 #include "engine/object/Behaviour.h"
 
+namespace hearth::bridge {
+class LuaName;
+} // namespace hearth::bridge
+
 namespace hearth::engine {
 class SceneObject;
 class Transform;
@@ -61,6 +65,8 @@ protected:
     std::optional<core::Values> classCall(const std::string& funcName, const core::Values& values);
     // Call(funcName) for the calls made every frame: no result kept, nothing allocated.
     void frameCall(const std::string& funcName);
+    // The same with the name interned (HostServices::ClassCall): no seam, no count taken on the table.
+    void frameCall(const bridge::LuaName& funcName);
 
 private:
     // The arguments of the frame calls: "ClassCall" and the last name stay; the table is there only during a call.
@@ -72,10 +78,7 @@ private:
 // A script component that also calls the table's "LateUpdate" after every frame.
 class LuaComponentWithLateUpdate : public LuaComponent {
 protected:
-    void LateUpdate() override { frameCall(kLateUpdate); }
-
-private:
-    static inline const std::string kLateUpdate = "LateUpdate";
+    void LateUpdate() override;
 };
 
 // Calls a script function with (this component's transform, state); the engine's animation events use it.

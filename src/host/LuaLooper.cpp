@@ -42,7 +42,7 @@ void LuaLooper::Update() {
     if (!luaState || !UpdateEvent) return;
     engine::FramePhases::Scope part(engine::FramePhases::Beats);
     lua_State* L = luaState->handle();
-    if (const int status = bridge::beatUpdate(L, engine::Time::deltaTime, engine::Time::unscaledDeltaTime))
+    if (const int status = bridge::beatUpdate(luaState->runtime(), engine::Time::deltaTime, engine::Time::unscaledDeltaTime))
         bridge::throwBeatError(L, status);
     bridge::endBeat(L);
     luaState->collectReleased();
@@ -52,7 +52,7 @@ void LuaLooper::LateUpdate() {
     if (!luaState || !LateUpdateEvent) return;
     engine::FramePhases::Scope part(engine::FramePhases::Beats);
     lua_State* L = luaState->handle();
-    if (const int status = bridge::beatLateUpdate(L)) bridge::throwBeatError(L, status);
+    if (const int status = bridge::beatLateUpdate(luaState->runtime())) bridge::throwBeatError(L, status);
     luaState->collectReleased();
     bridge::endBeat(L);
 }
@@ -61,7 +61,7 @@ void LuaLooper::FixedUpdate() {
     if (!luaState || !FixedUpdateEvent) return;
     engine::FramePhases::Scope part(engine::FramePhases::Beats);
     lua_State* L = luaState->handle();
-    if (const int status = bridge::beatFixedUpdate(L, engine::Time::fixedDeltaTime)) bridge::throwBeatError(L, status);
+    if (const int status = bridge::beatFixedUpdate(luaState->runtime(), engine::Time::fixedDeltaTime)) bridge::throwBeatError(L, status);
     bridge::endBeat(L);
 }
 

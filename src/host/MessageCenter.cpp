@@ -37,6 +37,15 @@ struct State {
     }
 };
 
+// Names are short and mostly the same as the last message's: compared in place (a call of memcmp for a few
+// bytes costs more than the compare).
+bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 State& state() {
     static State* s = new State; // worker threads may post during exit: never destroyed
     return *s;
@@ -74,8 +83,6 @@ void MessageCenter::DealMessage() {
     std::uint64_t version = 0;
     MessageFunc handler;
     bridge::LuaFunction* script = nullptr; // the handler, when it is a script function
-    // Script handlers share one traceback handler slot for the whole drain.
-    std::optional<bridge::HandlerSlot> slot;
     for (;;) {
         if (s.taken.empty()) {
             // Lock once and take the whole queue.
@@ -87,7 +94,7 @@ void MessageCenter::DealMessage() {
         MessageItem item = std::move(s.taken.front());
         s.taken.pop_front();
         s.takenLeft.store(s.taken.size(), std::memory_order_relaxed);
-        if (!known || s.version.load(std::memory_order_acquire) != version || item.msg != name) {
+        if (!known || s.version.load(std::memory_order_acquire) != version || !sameName(item.msg, name)) {
             std::lock_guard lock(s.critical);
             auto it = s.map.find(item.msg);
             handler = it != s.map.end() ? it->second : nullptr;
@@ -99,8 +106,6 @@ void MessageCenter::DealMessage() {
         if (!handler) continue; // no handler: dropped without a word
         const core::Values& args = item.args ? *item.args : empty;
         if (script) {
-            bridge::Runtime* rt = script->runtime();
-            if (rt && !slot) slot.emplace(*rt);
             script->invoke(args.data(), args.size());
         } else {
             handler->call(args);

@@ -1,5 +1,7 @@
 // Calls from the host into scripts: by name, through handles, and the errors on the way back.
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -7,6 +9,7 @@
 #include "BridgeTestSupport.h"
 #include "bridge/LuaFunction.h"
 #include "bridge/ProtectedCall.h"
+#include "bridge/TypedCalls.h"
 #include "core/Error.h"
 
 using namespace hearth;
@@ -228,4 +231,88 @@ TEST_F(Calls, TypedCallsAndBatchesGiveResultsAndErrorsAndLeaveTheStack) {
     bt::LogCapture log;
     EXPECT_FALSE(lua.invokeFunction("NoSuchFunction", nullptr, 0));
     EXPECT_TRUE(log.contains("Lua function NoSuchFunction not exists"));
+}
+
+// The typed calls by name, by text and by an interned name: plain, dotted and through the globals' metamethods;
+// the first result read as asked; misses logged; errors with their traceback; the stack as it was.
+TEST_F(Calls, TypedCallsByNameGiveTheFirstResultOrNothing) {
+    static const bridge::LuaName add("add"), dotted("Tbl.Inner.fn"), viaMeta("viaMeta"), missing("NoTypedFunction");
+    static const bridge::LuaName failing("fails");
+    lua_State* L = lua.handle();
+    EXPECT_EQ(lua.call<double>("add", 2.0, 3.5), 5.5);
+    EXPECT_EQ(lua.call<double>(add, 1, 2), 3.0);
+    EXPECT_EQ(lua.call<core::Value>("Tbl.fn", "x"), Value("tbl x"));
+    EXPECT_EQ(lua.call<core::Value>(dotted), Value("inner"));
+    EXPECT_EQ(lua.call<core::Value>("Classy.fn"), Value("through index"));
+    EXPECT_EQ(lua.call<core::Value>("nilAndFive"), Value()); // the first result only
+    EXPECT_EQ(lua.call<core::Value>("nothing"), Value());    // no result reads as nil
+    EXPECT_EQ(lua.call<bool>("echo", false), false);
+    EXPECT_TRUE(lua.invoke(add, 1.0, 2.0));
+    EXPECT_TRUE(lua.invoke("nothing"));
+    EXPECT_EQ(eval("calls").asNumber(), 2);
+    run("setmetatable(_G, { __index = function(_, k) if k == 'viaMeta' then return function(a) return a * 2 end end end })");
+    EXPECT_EQ(lua.call<double>(viaMeta, 21), 42.0);
+    EXPECT_EQ(lua.call<double>("viaMeta", 4), 8.0);
+    EXPECT_EQ(lua_gettop(L), 0);
+
+    bt::LogCapture log;
+    EXPECT_EQ(lua.call<double>(missing, 1.0), std::nullopt);
+    EXPECT_FALSE(lua.invoke("Tbl.nope"));
+    EXPECT_TRUE(log.contains("Lua function NoTypedFunction not exists"));
+    EXPECT_TRUE(log.contains("Lua function Tbl.nope not exists"));
+    EXPECT_EQ(lua_gettop(L), 0);
+
+    for (const auto& call : std::vector<std::function<void()>>{[&] { lua.invoke(failing); },
+                                                             [&] { lua.call<core::Value>("fails"); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const core::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("attempt to index local 'x'"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("stack traceback:"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    try {
+        lua.call<double>("echo", "not a number");
+        ADD_FAILURE() << "no error";
+    } catch (const core::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("expected a number, got a string value"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// A table handle passed to a typed call arrives as the table itself; one of another state arrives as nil.
+TEST_F(Calls, TypedCallsPassTableHandlesAsTheirTables) {
+    run("function tagOf(t) return t and t.tag end function same(a, b) return rawequal(a, b) end");
+    const core::TableRef mine = eval("{ tag = 'mine' }").asTable();
+    EXPECT_EQ(lua.call<core::Value>("tagOf", mine), Value("mine"));
+    run("kept = { tag = 'kept' }");
+    const core::TableRef kept = eval("kept").asTable();
+    EXPECT_EQ(lua.call<bool>("same", kept, eval("kept")), true);
+    bridge::LuaState other;
+    const core::TableRef foreign = other.doString("return { tag = 'other' }").at(0).asTable();
+    EXPECT_EQ(lua.call<core::Value>("tagOf", foreign), Value());
+    EXPECT_EQ(lua_gettop(lua.handle()), 0);
+}
+
+// Each state interns a name for itself: two states alive at once each get their own string, also when a name
+// is first used in a state made after another one closed.
+TEST(LuaNames, EachStateInternsItsOwnString) {
+    static const bridge::LuaName echoName("echoName"), tag("tag");
+    auto first = std::make_unique<bridge::LuaState>();
+    bridge::LuaState second;
+    const char* code = "function echoName(...) return select('#', ...) == 1 and (...) or 'wrong' end";
+    first->doString(code);
+    second.doString(code);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(first->call<core::Value>(echoName, tag), Value("tag"));
+        EXPECT_EQ(second.call<core::Value>(echoName, tag), Value("tag"));
+        EXPECT_EQ(second.call<core::Value>(echoName, echoName), Value("echoName"));
+    }
+    first.reset();
+    bridge::LuaState third;
+    third.doString("x = {} for i = 1, 20 do x[i] = {} end");
+    third.doString(code);
+    EXPECT_EQ(third.call<core::Value>(echoName, tag), Value("tag"));
 }

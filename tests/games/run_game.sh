@@ -2,7 +2,10 @@
 # Runs one script-test game headless with simulated time and checks its outcome:
 #   - the exit status equals the game's expected status (file `expect_status`, default 0);
 #   - every line of `expect_log` (if present) appears in the log, in order;
-#   - no line of `forbid_log` (if present) appears.
+#   - no line of `forbid_log` (if present) appears;
+#   - `check.py` (if present) passes: run with the game's data folder and a folder for the files it keeps as
+#     artefacts ($HEARTH_TEST_ARTEFACTS/<game>, in the build folder), it checks what the game left behind,
+#     such as captured pictures.
 # Extra `hearth run` options come from the game's `run_args` file (one line), e.g. `--frames 50`.
 # The game's environment holds HEARTH_TEST_LOG, the log file's path, so that a game can wait for a line that
 # only the log shows (an error that never reaches scripts).
@@ -73,5 +76,10 @@ if [ -f "$game/forbid_log" ]; then
     [ -z "$bad" ] && continue
     grep -qF -- "$bad" "$work/log.txt" && fail "forbidden log line present: $bad"
   done < "$game/forbid_log"
+fi
+if [ -f "$game/check.py" ]; then
+  artefacts="${HEARTH_TEST_ARTEFACTS:-$work/artefacts}/$(basename "$game")"
+  mkdir -p "$artefacts"
+  python3 "$game/check.py" "$work/data" "$artefacts" || fail "check.py failed (see above)"
 fi
 echo "PASS $(basename "$game")"

@@ -111,8 +111,10 @@ class Peer:
             os.makedirs(folder, exist_ok=True)
             with open(os.path.join(folder, "peer_head.png"), "wb") as f:
                 f.write(b"\x89PNG-not-really")
-            self.result(cid)
+            # The message goes before the answer, so the game has it queued when the call returns and the
+            # upload comes in a known place of the log (a message after the answer arrives whenever it does).
             self.message("UploadHeadImage", "peer_head.png")
+            self.result(cid)
         elif method == "gamePause":
             self.result(cid)
             self.message("Call", "GamePaused")

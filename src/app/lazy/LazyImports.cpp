@@ -91,6 +91,7 @@ asm(".text\n.p2align 4\nhearth_lazy_common:\n"
     HEARTH_LAZY(2, TTF_GlyphIsProvided32) HEARTH_LAZY(2, TTF_Init)
     HEARTH_LAZY(2, TTF_OpenFontRW) HEARTH_LAZY(2, TTF_RenderUTF8_Blended) HEARTH_LAZY(2, TTF_SetFontStyle)
     HEARTH_LAZY(2, TTF_SizeUTF8) HEARTH_LAZY(2, TTF_WasInit)
+    HEARTH_LAZY(2, TTF_GlyphMetrics32)
     // libcurl
     HEARTH_LAZY(3, curl_easy_cleanup) HEARTH_LAZY(3, curl_easy_getinfo) HEARTH_LAZY(3, curl_easy_init)
     HEARTH_LAZY(3, curl_easy_perform) HEARTH_LAZY(3, curl_easy_setopt) HEARTH_LAZY(3, curl_easy_strerror)

@@ -5,11 +5,16 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "core/Error.h"
 #include "core/Log.h"
@@ -306,6 +311,21 @@ std::string packageCached(const std::string& srcDir, const PackageOptions& optio
     }
     const fs::path package = root / (label + "-" + pathHash);
     const fs::path stamp = root / (label + "-" + pathHash + ".stamp");
+
+    // Runs of the same game that start together (a swarm, parallel tests) take turns: the first packs, the
+    // others find its stamp. Without the lock one run moves the folder away while another fills it.
+    fs::create_directories(root, ec);
+    const fs::path lockPath = root / (label + "-" + pathHash + ".lock");
+    struct Lock {
+        int fd;
+        ~Lock() {
+            if (fd >= 0) ::close(fd); // closing releases the lock
+        }
+    } lock{::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)};
+    if (lock.fd < 0) throw core::Error("cannot open " + lockPath.string() + ": " + std::strerror(errno));
+    while (::flock(lock.fd, LOCK_EX) != 0) {
+        if (errno != EINTR) throw core::Error("cannot lock " + lockPath.string() + ": " + std::strerror(errno));
+    }
 
     auto stored = Package::read(stamp.string());
     if (stored && *stored == fingerprint && fs::is_regular_file(package / "assets" / "bundles.bundle", ec)) return package.string();

@@ -118,9 +118,14 @@ bool Texture::loadImage(const std::string& bytes) {
     return true;
 }
 
-std::string Texture::encodePng() const {
+std::string Texture::encodePng(bool withAlpha) const {
     initImage();
     SDL_Surface* s = surfaceOf(*this);
+    if (s && !withAlpha) {
+        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
+        SDL_FreeSurface(s);
+        s = rgb;
+    }
     std::string out;
     SDL_RWops* rw = s ? StringSink::open(out) : nullptr;
     const int rc = rw ? IMG_SavePNG_RW(s, rw, 1) : -1;

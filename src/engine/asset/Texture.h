@@ -43,8 +43,9 @@ public:
     static std::shared_ptr<Texture> decode(const std::string& bytes, std::string* error = nullptr);
     // Replaces size and pixels with the decoded bytes; false (texture unchanged) when they are no picture.
     bool loadImage(const std::string& bytes);
-    // PNG / JPEG (quality 1..100) encodings of the pixels; throws core::Error when encoding fails.
-    std::string encodePng() const;
+    // PNG / JPEG (quality 1..100) encodings of the pixels; throws core::Error when encoding fails. A PNG
+    // without alpha holds the colour channels only (a screenshot's picture).
+    std::string encodePng(bool withAlpha = true) const;
     std::string encodeJpg(int quality = 75) const;
 
     int width() const { return width_; }

@@ -6,6 +6,7 @@
 #include "engine/asset/Material.h"
 #include "engine/platform/PlatformBackend.h"
 #include "engine/platform/Screen.h"
+#include "engine/object/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RendererDrawList.h"
 #include "engine/render/RendererRaster.h"
@@ -124,7 +125,14 @@ const RendererFrame& Renderer::render() {
     for (const RendererDrawItem& item : items)
         if (!item.camera) drawItem(frame_, item, screen, quads);
     ++rendered_;
+    renderedAtFrame_ = Time::frameCount;
     return frame_;
+}
+
+const RendererFrame& Renderer::renderedFrame() {
+    if (renderedAtFrame_ == Time::frameCount && frame_.width == Screen::width() && frame_.height == Screen::height())
+        return frame_;
+    return render();
 }
 
 void Renderer::presentTo(PlatformBackend& platform) { platform.present(render().view()); }

@@ -6,8 +6,8 @@
 // rectangles and the built-in shaders' cut-outs.
 //
 // Nothing renders by itself: the app calls presentTo() in the frame's render phase when there is a window,
-// and a screenshot or a test calls render() and reads frame(). Cameras with a target texture draw into it
-// first, and not onto the screen.
+// and a screenshot (renderedFrame()) or a test (render(), frame()) draws a frame when it needs one. Cameras
+// with a target texture draw into it first, and not onto the screen.
 #include "engine/render/RendererFrame.h"
 
 namespace hearth::engine {
@@ -25,6 +25,10 @@ public:
     void renderToTexture(Camera& camera);
     // render(), then hands the frame to the platform to show.
     void presentTo(PlatformBackend& platform);
+    // The frame of the frame in progress: drawn now unless it was drawn already in this frame (by the
+    // window's render phase), so a screenshot never draws twice and a run without a window draws only the
+    // frames a capture asks for.
+    const RendererFrame& renderedFrame();
     // The last frame rendered (empty before the first).
     const RendererFrame& frame() const { return frame_; }
     long framesRendered() const { return rendered_; }
@@ -34,6 +38,7 @@ private:
     RendererFrame frame_;
     RendererFrame offscreen_;
     long rendered_ = 0;
+    long renderedAtFrame_ = -1; // Time::frameCount of the last render
 };
 
 } // namespace hearth::engine

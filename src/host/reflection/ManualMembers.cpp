@@ -248,7 +248,11 @@ void registerComponent() {
     W::RegVar("activeInHierarchy", [](Info&) { W::Out(ownObject().activeInHierarchy()); }, nullptr, false);
     for (const char* field : {"onClick", "onDown", "onUp", "onInitializeDrag", "onBeginDrag", "onDrag", "onEndDrag", "onMove"}) {
         const std::string name = field;
-        W::RegVar(name, nullptr, [name](Info&) { HostServices::setPointerEvent(ownObject(), name, W::Vfunction(-1)); }, false);
+        // "onMove" also takes true (follow the finger, no function) and false (stop following).
+        const bool takesBool = name == "onMove";
+        W::RegVar(name, nullptr, [name, takesBool](Info&) {
+            HostServices::setPointerEvent(ownObject(), name, takesBool ? W::VfunctionOrBool(-1) : W::Vfunction(-1));
+        }, false);
     }
     W::RegVar("callback", nullptr, [](Info&) {
         SceneObject& o = ownObject();

@@ -357,6 +357,14 @@ core::Value ManualWrap::Vfunction(int pos) {
     return ManualBinding::value(current(), pos);
 }
 
+core::Value ManualWrap::VfunctionOrBool(int pos) {
+    const Kind k = ManualBinding::kind(current(), pos);
+    if (k == Kind::Bool) return core::Value(ManualBinding::toBool(current(), pos));
+    if (k == Kind::Nil || k == Kind::None) return {};
+    if (k != Kind::Function) wrongType(pos, "function or boolean");
+    return ManualBinding::value(current(), pos);
+}
+
 void ManualWrap::ManualFunction_Call(TryCatchInfo& info) {
     if (info.type == nullptr) throw core::Error("no class to construct");
     std::optional<core::Values> args = LuaToParams(2);

@@ -48,6 +48,7 @@ public:
     static int Vint(int pos);
     static float Vfloat(int pos);
     static core::Value Vfunction(int pos); // a CallableRef, or nil
+    static core::Value VfunctionOrBool(int pos); // a CallableRef, a boolean, or nil
     // The argument at 1 as T; when it is another object, T's component on the same scene object.
     template <class T> static T* Self();
 

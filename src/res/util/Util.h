@@ -13,8 +13,15 @@
 #include <vector>
 
 #include "core/Value.h"
+#include "core/Weak.h"
+#include "engine/object/Routine.h"
 
 #include "engine/scene/SceneObject.h"
+
+namespace hearth::engine {
+class Canvas;
+class Font;
+} // namespace hearth::engine
 
 namespace hearth::res {
 
@@ -122,6 +129,25 @@ public:
     static void IgnoreCollision(engine::Transform* a, engine::Transform* b, std::optional<bool> ignore);
     // A full collection of the script state, then the release of every asset nothing references any more.
     static void ClearMemory();
+
+    // ---- the screen and text ----
+    // The root canvas of ScreenToUIPoint: the canvas of the scene object "UIRoot", found on first use (and
+    // again once it is gone); scripts may set it.
+    static core::Weak<engine::Canvas> canvas;
+    // Starts CaptureScreenCo on the script host. The callback receives the picture; without one the picture
+    // is still taken and written, and the call raises.
+    static void CaptureScreen(core::CallableRef callback);
+    // At the end of the frame, after rendering (the frame is drawn for the capture when no window drew it):
+    // the screen as an RGB texture, written as PNG to the data directory's "/ScreenShot.png" (replacing an
+    // earlier one), then callback(texture).
+    static engine::Routine CaptureScreenCo(core::CallableRef callback);
+    static constexpr const char* kScreenShotFile = "/ScreenShot.png";
+    // A screen position (pixels from the bottom left) in the root canvas's rectangle, seen through the
+    // canvas's camera (none for an overlay); throws core::Error when there is no root canvas.
+    static core::Vector2 ScreenToUIPoint(core::Vector2 pos);
+    // The sum of the horizontal advances of the characters of `str` in `font` at `fontsize` pixels, normal
+    // style; throws core::Error without a font or for one that cannot open.
+    static float GetTextWidth(engine::Font* font, const std::string& str, int fontsize);
 
     // ---- forwards to the network and data services ----
     // Defined (and registered for scripts onto this class) by the net library, which sits above this one and

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "BundleTestSupport.h"
 #include "core/Error.h"
@@ -223,6 +225,41 @@ TEST_F(PackerTest, CachedPackageIsRebuiltOnlyWhenTheSourceChanges) {
     options.extraBundles["bridge"] = {{"assets/scripts/bridge/a.bytes", "v2"}};
     packageCached(src.string(), options);
     EXPECT_FALSE(fs::exists(fs::path(first) / "marker"));
+    if (old)
+        ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
+}
+
+TEST_F(PackerTest, RunsOfOneGameStartingTogetherShareOneCachedPackage) {
+    // A swarm starts many clients of one source folder at once: each must get the whole package, and none may
+    // fail because another moved the folder away while packing it.
+    const fs::path src = makeGame();
+    const char* old = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+    for (int round = 0; round < 3; ++round) {
+        writeFile(src / "lua" / "game" / "start.lua", "return " + std::to_string(round));
+        std::vector<std::string> paths(8), errors(8);
+        std::vector<std::thread> runs;
+        for (int i = 0; i < 8; ++i) {
+            runs.emplace_back([&, i] {
+                try {
+                    paths[i] = packageCached(src.string());
+                } catch (const std::exception& e) {
+                    errors[i] = e.what();
+                }
+            });
+        }
+        for (auto& t : runs) t.join();
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(errors[i], "") << "round " << round << ", run " << i;
+            EXPECT_EQ(paths[i], paths[0]);
+        }
+        auto lua = Bundle::open((fs::path(paths[0]) / "assets" / "lua.bundle").string());
+        ASSERT_TRUE(lua);
+        EXPECT_EQ(std::dynamic_pointer_cast<TextAsset>(lua->loadAsset("start"))->text(), "return " + std::to_string(round));
+    }
     if (old)
         ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
     else

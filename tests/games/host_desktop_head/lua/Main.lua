@@ -17,8 +17,9 @@ StartCoroutine(function()
     Util.userId = "u5"
 
     CallAndroid.ChooseHead(1)
-    local start = Engine.Time.time
-    while not uploaded and Engine.Time.time - start < 30 do WaitForEndOfFrame() end
+    -- The upload goes to the HTTP peer in real time: the bound is the wall clock, not the --dt game time.
+    local start = os.time()
+    while not uploaded and os.time() - start < 30 do WaitForEndOfFrame() end
     check(io.open(ImageUpDownLoader.headCachePath .. "picked.png", "rb") ~= nil, "the picture is in the head folder")
     check(uploaded == "stored_u5_picked.png", "the upload was announced: " .. tostring(uploaded))
 

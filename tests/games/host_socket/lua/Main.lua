@@ -12,8 +12,9 @@ function MainCall(...)
     events[#events + 1] = { n = select("#", ...), ... }
 end
 local function waitFor(count)
-    local start = Engine.Time.time
-    while #events < count and Engine.Time.time - start < 5 do WaitForEndOfFrame() end
+    -- The peer answers in real time while a --dt run's frames race ahead: the bound is the wall clock.
+    local start = os.time()
+    while #events < count and os.time() - start < 30 do WaitForEndOfFrame() end
     return #events >= count
 end
 

@@ -1,0 +1,2 @@
+-- No script requires this file: a breakpoint here stays unverified.
+return { never = true }
