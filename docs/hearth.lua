@@ -95,6 +95,9 @@ AndroidChannel = {}
 ---@field versionString string
 AppInfo = {}
 
+---@class BaseEventListener : Engine.Behaviour
+BaseEventListener = {}
+
 ---@class ByteArray
 ---@field Length number read-only
 ByteArray = {}
@@ -282,6 +285,13 @@ function CallAndroid.doBeforeExit() end
 function CallAndroid.doExit() end
 
 function CallAndroid.doRestart() end
+
+---@class CircleGuide : GuideBase
+---@field r number
+CircleGuide = {}
+
+---@return CircleGuide
+function CircleGuide.New() end
 
 ---@class ClickEffect : Engine.Behaviour
 ---@field cam Engine.Camera
@@ -756,6 +766,80 @@ FpsShow = {}
 ---@return FpsShow
 function FpsShow.New() end
 
+---@class GuideBase : Engine.Behaviour
+---@field center Vector3
+---@field fingerImage Engine.RectTransform read-only
+---@field leftImage Engine.RectTransform read-only
+---@field material Engine.Material read-only
+---@field rightImage Engine.RectTransform read-only
+---@field target Engine.RectTransform read-only
+---@field targetCorners table read-only
+GuideBase = {}
+
+---@param arg1? string
+---@param arg2 Vector2
+---@param arg3 Vector3
+---@param arg4 boolean
+function GuideBase:SetDesc(arg1, arg2, arg3, arg4) end
+
+---@param arg1 boolean
+---@param arg2 Vector3
+function GuideBase:SetFinger(arg1, arg2) end
+
+---@class GuideController : Engine.Behaviour
+---@field circleGuide GuideBase read-only
+---@field circleMat Engine.Material
+---@field guideType number read-only
+---@field mask Engine.Image read-only
+---@field rectGuide GuideBase read-only
+---@field rectMat Engine.Material
+---@field target Engine.RectTransform read-only
+GuideController = {}
+
+---@return GuideController
+function GuideController.New() end
+
+---@param arg1 Vector2
+---@param arg2 Engine.Camera
+---@return boolean
+function GuideController:IsRaycastLocationValid(arg1, arg2) end
+
+function GuideController:OnBgClick() end
+
+---@param arg1 function
+function GuideController:SetClickFunc(arg1) end
+
+---@class GuidePanel : Engine.Behaviour
+---@field canvas Engine.Canvas read-only
+---@field guideController GuideController read-only
+GuidePanel = {}
+
+---@return GuidePanel
+function GuidePanel.New() end
+
+---@param arg1 Engine.SceneObject
+---@param arg2 number
+function GuidePanel:Guide(arg1, arg2) end
+
+---@param arg1 function
+function GuidePanel:SetClickFunc(arg1) end
+
+---@param arg1? string
+---@param arg2 Vector2
+---@param arg3 Vector3
+---@param arg4 boolean
+function GuidePanel:SetDesc(arg1, arg2, arg3, arg4) end
+
+---@param arg1 boolean
+---@param arg2 Vector3
+function GuidePanel:SetFinger(arg1, arg2) end
+
+---@enum GuideType
+GuideType = {
+    Circle = 1,
+    Rect = 0,
+}
+
 ---@class HttpManager
 ---@field Instance HttpManager read-only
 HttpManager = {}
@@ -1041,6 +1125,61 @@ function ObjectList:get_Item(arg1) end
 ---@param arg2 any
 function ObjectList:set_Item(arg1, arg2) end
 
+---@class OnBeginDragFunc : BaseEventListener
+OnBeginDragFunc = {}
+
+---@return OnBeginDragFunc
+function OnBeginDragFunc.New() end
+
+---@class OnClickFunc : BaseEventListener
+---@field selectable Engine.Selectable read-only
+OnClickFunc = {}
+
+---@return OnClickFunc
+function OnClickFunc.New() end
+
+---@class OnDownFunc : BaseEventListener
+OnDownFunc = {}
+
+---@return OnDownFunc
+function OnDownFunc.New() end
+
+---@class OnDragFunc : BaseEventListener
+OnDragFunc = {}
+
+---@return OnDragFunc
+function OnDragFunc.New() end
+
+---@class OnEndDragFunc : BaseEventListener
+OnEndDragFunc = {}
+
+---@return OnEndDragFunc
+function OnEndDragFunc.New() end
+
+---@class OnInitializeDragFunc : BaseEventListener
+OnInitializeDragFunc = {}
+
+---@return OnInitializeDragFunc
+function OnInitializeDragFunc.New() end
+
+---@class OnMoveFunc : BaseEventListener
+OnMoveFunc = {}
+
+---@return OnMoveFunc
+function OnMoveFunc.New() end
+
+---@class OnUpFunc : BaseEventListener
+OnUpFunc = {}
+
+---@return OnUpFunc
+function OnUpFunc.New() end
+
+---@class PointerEventListener : Engine.Behaviour
+PointerEventListener = {}
+
+---@return PointerEventListener
+function PointerEventListener.New() end
+
 ---@class Protocal
 ---@field Connected number constant -1
 ---@field Disconnect number constant -3
@@ -1096,6 +1235,12 @@ RechargeManager = {}
 
 ---@return RechargeManager
 function RechargeManager.New() end
+
+---@class RectGuide : GuideBase
+RectGuide = {}
+
+---@return RectGuide
+function RectGuide.New() end
 
 ---@class ResourceManager
 ResourceManager = {}
@@ -1479,6 +1624,7 @@ function UILoading.ShowWithScreenShot(arg1, arg2, arg3) end
 ---@field IsWifi boolean read-only
 ---@field NetAvailable boolean read-only
 ---@field bundlesPath string
+---@field canvas Engine.Canvas
 ---@field hasLog boolean
 ---@field localBundlesPath string
 ---@field logPath string
@@ -1499,6 +1645,9 @@ function Util.BundlesPath(arg1) end
 ---@param ... any
 ---@return any
 function Util.CallMethod(...) end
+
+---@param arg1 function
+function Util.CaptureScreen(arg1) end
 
 ---@param arg1 any
 ---@param arg2 string
@@ -1583,6 +1732,12 @@ function Util.GetRandSeed() end
 ---@param arg2 number
 ---@return table
 function Util.GetRandomSequence(arg1, arg2) end
+
+---@param arg1 any
+---@param arg2 string
+---@param arg3 number
+---@return number
+function Util.GetTextWidth(arg1, arg2, arg3) end
 
 ---@return number
 function Util.GetTime() end
@@ -1689,6 +1844,10 @@ function Util.RenameFile(arg1, arg2) end
 ---@param arg1 string
 ---@param arg2 string
 function Util.SaveFileByXXTea(arg1, arg2) end
+
+---@param arg1 Vector2
+---@return Vector2
+function Util.ScreenToUIPoint(arg1) end
 
 ---@param arg1 string
 function Util.SetChannelId(arg1) end

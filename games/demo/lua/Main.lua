@@ -1,4 +1,4 @@
--- The demo game: a loading screen, the lobby in two languages (with music, a click sound, a tweened reward
+-- The demo game: a loading screen, the lobby in two languages, the tutorial guide over one button (with music, a click sound, a tweened reward
 -- counter and an idling character), a purchase, an advert and analytics through the desktop host, a login with an RSA/AES key exchange and an
 -- encrypted round trip, the avatar through the image cache, an encrypted chat round trip and a content update
 -- (a signed bundle loaded, an unsigned one refused). Each stage checks its outcome and pictures the screen
@@ -61,12 +61,11 @@ local function readAll(path)
     return s
 end
 
--- Pictures the frame as it was drawn, through the loading screen's capture, into DEMO_OUT/<name>.png.
+-- Pictures the screen as the frame drew it into DEMO_OUT/<n>-<name>.png.
 local pictures = 0
-local function capture(name, fullScreen)
+local function capture(name)
     local written
-    UILoading.ShowWithScreenShot(function()
-        local pic = UILoading.instance.screenshot.texture
+    Util.CaptureScreen(function(pic)
         pictures = pictures + 1
         local path = string.format("%s/%d-%s.png", out, pictures, name)
         local f = io.open(path, "wb")
@@ -78,12 +77,8 @@ local function capture(name, fullScreen)
         else
             written = false
         end
-    end, "", fullScreen or false)
+    end)
     waitUntil(function() return written ~= nil end, 10)
-    if not fullScreen then
-        UILoading.Hide()
-        waitUntil(function() return not UILoading.IsLoading() end, 10)
-    end
     return written
 end
 
@@ -142,7 +137,7 @@ StartCoroutine(function()
     local l = UILoading.instance
     local bar = l.slider.value
     stage("loading", UILoading.IsLoading() and l.isFullScreen and bar > 0 and bar < 10 and l.TipsLabel.text == "กำลังโหลด"
-          and capture("loading", true), "bar " .. bar .. ", tip " .. l.TipsLabel.text)
+          and capture("loading"), "bar " .. bar .. ", tip " .. l.TipsLabel.text)
     UILoading.Hide()
     waitUntil(function() return not UILoading.IsLoading() end, 10)
 
@@ -154,7 +149,25 @@ StartCoroutine(function()
     stage("lobby-english", toggles == 1 and textOf("Title").text == "Hearth demo"
           and textOf("Welcome").text == "Welcome to the lobby" and capture("lobby-english"), textOf("Title").text)
 
-    -- 3. The login: RSA key exchange, the AES session key, an encrypted round trip.
+    -- 3. The tutorial guide: a round hole around the Claim button; a tap outside is swallowed, one inside
+    -- reaches the button (the taps are in input.jsonl).
+    local claims = 0
+    find("Claim"):GetComponent("Button").clickEvent:AddListener(function() claims = claims + 1 end)
+    local overlay = Engine.Object.Instantiate(ResourceManager.LoadAsset("guide", "GuideOverlay"), find("Canvas").transform)
+    local guide = overlay:GetComponent("GuidePanel")
+    guide:Guide(find("Claim"), GuideType.Circle)
+    guide:SetFinger(true, Vector3.New(0, 0, 0))
+    guide:SetDesc("Claim your reward", Vector2.New(200, 40), Vector3.New(0, 60, 0), true)
+    local pictured = capture("guide")
+    while Engine.Time.frameCount < 310 and Engine.Time.time - t0 < 20 do WaitForEndOfFrame() end
+    local swallowed = toggles == 1 and claims == 0
+    while claims == 0 and Engine.Time.frameCount < 340 and Engine.Time.time - t0 < 20 do WaitForEndOfFrame() end
+    stage("guide", pictured and swallowed and claims == 1 and toggles == 1,
+          string.format("language taps %d, claims %d", toggles, claims))
+    Engine.Object.Destroy(overlay)
+    WaitForEndOfFrame()
+
+    -- 4. The login: RSA key exchange, the AES session key, an encrypted round trip.
     local state = "connecting"
     onSocket = function(cmd, payload)
         if cmd == Protocal.Connected then
@@ -175,14 +188,14 @@ StartCoroutine(function()
     if login then textOf("Status").text = "Logged in as player (session key over RSA, messages in AES)" end
     stage("login", login == "login:player" and capture("login"), "state " .. state)
 
-    -- 4. The avatar through the image cache, from the content server.
+    -- 5. The avatar through the image cache, from the content server.
     local loader = Engine.SceneObject.New("ImageCache"):AddComponent("ImageUpDownLoader")
     local avatar = find("Avatar"):GetComponent("RawImage")
     if httpBase then loader:SetImageAsync(avatar, httpBase .. "/avatar.png", false) end
     local arrived = waitUntil(function() return avatar.texture ~= nil end, 15)
     stage("avatar", arrived and avatar.texture.width == 96 and capture("avatar"))
 
-    -- 5. The chat: a message travels encrypted to the server and back.
+    -- 6. The chat: a message travels encrypted to the server and back.
     local lines = {}
     for _, text in ipairs({ "player: hello from Hearth", "player: สวัสดี" }) do
         local back = state == "keys" and roundTrip(text)
@@ -192,7 +205,7 @@ StartCoroutine(function()
     stage("chat", #lines == 2 and lines[2] == "player: สวัสดี" and capture("chat"), #lines .. " lines back")
     if client:IsConnected() then client:DisConnectServer() end
 
-    -- 6. Life in the lobby: the reward counter counts up through a tween, the character idles in a loop, the
+    -- 7. Life in the lobby: the reward counter counts up through a tween, the character idles in a loop, the
     -- music plays and the language button clicked.
     local reward = textOf("Reward")
     local counted
@@ -216,7 +229,7 @@ StartCoroutine(function()
     -- from run to run, and should still come out the same.
     spine:SetAnimSpeed(0)
 
-    -- 7. The shop: a purchase through the desktop host's sandbox store, a rewarded advert from the sandbox
+    -- 8. The shop: a purchase through the desktop host's sandbox store, a rewarded advert from the sandbox
     -- advert SDK, and analytics events written as lines for the collector.
     local cjson = require("cjson")
     Engine.SceneObject.New("AndroidCall"):AddComponent("AndroidCall")
@@ -244,7 +257,7 @@ StartCoroutine(function()
           and capture("shop"), string.format("bought %s, advert %s/%s/%s, analytics %s", tostring(bought),
           tostring(advert.reward), tostring(advert.closed), tostring(advert.error), tostring(logged)))
 
-    -- 8. The content update: a signed bundle is downloaded, verified and run; an unsigned one is refused.
+    -- 9. The content update: a signed bundle is downloaded, verified and run; an unsigned one is refused.
     local bundles = Engine.Application.persistentDataPath .. "/bundles/"
     local function download(name)
         local done
