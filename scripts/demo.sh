@@ -21,10 +21,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts a server in the background; its first line of output carries "PORT <n>".
+# Starts a server in the background (in this shell, so that cleanup knows it); its first line of output
+# carries "PORT <n>", which goes into the variable named by the second argument.
 start_server() {
-  local name=$1
-  shift
+  local name=$1 var=$2
+  shift 2
   "$@" > "$work/$name.out" 2> "$work/$name.err" < /dev/null &
   peers+=($!)
   for _ in $(seq 100); do grep -q '^PORT ' "$work/$name.out" 2>/dev/null && break; sleep 0.1; done
@@ -35,7 +36,7 @@ start_server() {
     cat "$work/$name.err" >&2
     exit 1
   fi
-  echo "$port"
+  printf -v "$var" '%s' "$port"
 }
 
 # The content updates: one bundle signed with a key made for this run, one without a signature.
@@ -46,8 +47,8 @@ public_key=$(tail -n 1 "$work/keygen.out")
   --sign "$work/signing.pem" > /dev/null
 "$hearth" pack "$root/games/demo/update/unsigned" --name demorogue -o "$work/content/demorogue.bundle" > /dev/null
 
-game_port=$(start_server game /usr/bin/python3 "$root/tests/peers/game_server.py" --lifetime 600)
-http_port=$(start_server content /usr/bin/python3 "$root/games/demo/servers/content_server.py" "$work/content" --lifetime 600)
+start_server game game_port /usr/bin/python3 "$root/tests/peers/game_server.py" --lifetime 600
+start_server content http_port /usr/bin/python3 "$root/games/demo/servers/content_server.py" "$work/content" --lifetime 600
 
 export DEMO_GAME_URL="ws://127.0.0.1:$game_port/"
 export DEMO_HTTP="http://127.0.0.1:$http_port"
@@ -77,5 +78,12 @@ if [ -n "${DEMO_HEADLESS:-}" ] || [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; the
   fi
   exit "$status"
 else
+  # DEMO_SCRIPTED=1: the window plays the same scripted taps in the same simulated time as the headless run
+  # (the window test compares the two).
+  if [ -n "${DEMO_SCRIPTED:-}" ]; then
+    mkdir -p "$out"
+    export DEMO_OUT="$out"
+    args+=(--window --dt 0.02 --input "$root/games/demo/input.jsonl")
+  fi
   DEMO_STAY=1 "$hearth" "${args[@]}"
 fi
