@@ -107,7 +107,7 @@ find("LanguageButton"):GetComponent("Button").clickEvent:AddListener(function()
 end)
 
 -- The loading screen, over the lobby from the first frame.
-Engine.Object.Instantiate(ResourceManager.LoadAsset("ui", "loading"))
+local loadingScreen = Engine.Object.Instantiate(ResourceManager.LoadAsset("ui", "loading"))
 
 -- The game connection: every message reaches the current handler.
 local client = WebSocketClient.New()
@@ -140,6 +140,7 @@ StartCoroutine(function()
           and capture("loading"), "bar " .. bar .. ", tip " .. l.TipsLabel.text)
     UILoading.Hide()
     waitUntil(function() return not UILoading.IsLoading() end, 10)
+    Engine.Object.Destroy(loadingScreen)
 
     -- 2. The lobby in Thai, then in English after the player's tap on the language button.
     stage("lobby-thai", textOf("Title").text == "เดโมฮาร์ธ" and textOf("Welcome").text == "ยินดีต้อนรับสู่ล็อบบี้"
@@ -280,8 +281,28 @@ StartCoroutine(function()
           string.format("signed %s/%s, unsigned %s, rogue ran %s, refusal logged %s", tostring(gotSigned),
                         tostring(okUpdate), tostring(gotUnsigned), tostring(rogueRan), tostring(refusedLine)))
 
-    Util.Log(string.format("demo: %d stages passed, %d failed%s", #passed, #failed,
-                           #failed > 0 and (": " .. table.concat(failed, ", ")) or ""))
+    -- 10. The loading screen again, as the updated game loads, now in English.
+    -- The bar now creeps over the remembered time of the first load (about 1.2 s): half-way at 0.6 s.
+    local again = Engine.Object.Instantiate(ResourceManager.LoadAsset("ui", "loading"))
+    WaitForSeconds(0.6)
+    local l2 = UILoading.instance
+    local bar2 = l2 and l2.slider.value or -1
+    stage("loading-english", l2 ~= nil and l2.sceneObject == again and UILoading.IsLoading() and bar2 > 0 and bar2 < 10
+          and l2.TipsLabel.text == "loading..." and capture("loading-english"),
+          "bar " .. bar2 .. ", tip " .. tostring(l2 and l2.TipsLabel.text))
+
+    UILoading.Hide()
+    waitUntil(function() return not UILoading.IsLoading() end, 10)
+
+    -- The lobby again, as the update left it; the outcome also goes into DEMO_OUT/result.txt.
+    local result = string.format("demo: %d stages passed, %d failed%s", #passed, #failed,
+                                 #failed > 0 and (": " .. table.concat(failed, ", ")) or "")
+    Util.Log(result)
+    local f = io.open(out .. "/result.txt", "wb")
+    if f then
+        f:write(result, "\n")
+        f:close()
+    end
     -- In a window (DEMO_STAY) the lobby stays for the player; headless the run ends with the outcome.
     if not os.getenv("DEMO_STAY") then Engine.Application.Quit(#failed == 0 and 0 or 1) end
 end)
