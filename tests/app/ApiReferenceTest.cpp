@@ -4,6 +4,7 @@
 
 #include "app/ApiReference.h"
 #include "app/CommandLine.h"
+#include "bridge/LuaState.h"
 #include "core/ClassBuilder.h"
 
 using namespace hearth;
@@ -141,6 +142,21 @@ TEST(ApiReference, LanguageServerAnnotationsDeclareClassesFieldsAndSignatures) {
     EXPECT_NE(lua.find("---@field Name string constant \"tools\"\nApiDoc.Tools = {}\n\n---@param arg1 string\n"
                        "---@return string\nfunction ApiDoc.Tools.Greet(arg1) end\n"),
               std::string::npos);
+}
+
+// The annotation file is Lua that runs: every name, members named like Lua keywords included, makes a
+// declaration a script state accepts (an editor's language server reads it as code too).
+TEST(ApiReference, AnnotationsAreLuaThatRuns) {
+    bridge::LuaState lua;
+    const std::string text = apiReference(core::TypeRegistry::instance(), ApiFormat::LuaLs);
+    ASSERT_NO_THROW(lua.doString(text, "=hearth.lua"));
+    const core::Values got = lua.doString("return type(ApiDoc.Panel.Put), type(ApiDoc.Panel['end']), ApiDoc.Side.Right, "
+                                          "type(Engine.SceneObject.Find)");
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].toString(), "function");
+    EXPECT_EQ(got[1].toString(), "function");
+    EXPECT_EQ(got[2].asNumber(), 1);
+    EXPECT_EQ(got[3].toString(), "function");
 }
 
 // Every class the registry holds has its section in both formats, sorted by module (globals first), then name.
