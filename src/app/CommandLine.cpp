@@ -76,6 +76,8 @@ RunOptions parseRun(Args& args) {
         else if (a == "--host-socket") o.hostSocket = args.value(a);
         else if (a == "--profile") o.profileFile = args.value(a);
         else if (a == "--watch") o.watch = true;
+        else if (a == "--record") o.recordFile = args.value(a);
+        else if (a == "--replay") o.replayFile = args.value(a);
         else if (a == "--set") {
             const std::string& kv = args.value(a);
             const auto eq = kv.find('=');
@@ -93,6 +95,7 @@ RunOptions parseRun(Args& args) {
     if (o.game.empty()) throw UsageError{"run needs a GAME (package folder, .hpk file or game source folder)"};
     if (o.headless && o.window) throw UsageError{"--headless and --window exclude each other"};
     if (o.debugWait && !o.debugPort) throw UsageError{"--debug-wait needs --debug PORT"};
+    if (!o.recordFile.empty() && !o.replayFile.empty()) throw UsageError{"--record and --replay exclude each other"};
     return o;
 }
 
@@ -224,9 +227,11 @@ Options of run:
   --watch            (a game source folder) reload changed scripts and bundle assets while the game runs
   --debug PORT       serve the Debug Adapter Protocol on 127.0.0.1:PORT (0: any free port, logged)
   --debug-wait       with --debug: hold the boot until an editor has attached and configured
+  --record FILE      write every outside event and every send of the session to FILE (readable by you only)
+  --replay FILE      run against a recording: no network, no host; exit status 3 when the scripts diverge
 
 Exit status: 0 after a normal end (the game asked to exit, or a frame or time limit was reached), 1 when boot
-failed, 2 for a bad command line, 4 when a frame ran longer than the setting frame_time_limit (default 10 s
+failed, 2 for a bad command line, 3 when a replay diverged from its recording, 4 when a frame ran longer than the setting frame_time_limit (default 10 s
 headless), otherwise the status a script passed to os.exit.
 )";
 }

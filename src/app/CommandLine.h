@@ -26,6 +26,8 @@ struct RunOptions {
     bool watch = false;              // --watch: reload changed scripts and assets of a game source folder
     std::optional<int> debugPort;    // --debug PORT: the debug adapter on 127.0.0.1 (0: any free port)
     bool debugWait = false;          // --debug-wait: boot waits until an editor attached and configured
+    std::string recordFile;          // --record FILE: write the session's outside events there
+    std::string replayFile;          // --replay FILE: run against a recording, no network, no host
 };
 
 struct PackOptions {

@@ -116,18 +116,31 @@ int runGame(const RunOptions& o) {
     sink.onQuit = [&engine](int code) { engine.requestQuit(code); };
     engine::Application::setQuitHandler([&engine](int code) { engine.requestQuit(code); });
 
+    // A replayed session takes its input from the recording; a recorded one notes what arrives.
+    std::unique_ptr<session::Session> session;
     engine.addHook(engine::Engine::Phase::PlatformEvents, [&] {
-        platform->pollEvents(sink);
-        input.apply(engine::Time::frameCount, sink, engine::Screen::height());
+        if (session && session->replaying()) {
+            session->deliverInput(sink);
+            session->deliverHostMessages();
+            return;
+        }
+        engine::PlatformSink& into = session ? session->inputSink(sink) : sink;
+        platform->pollEvents(into);
+        input.apply(engine::Time::frameCount, into, engine::Screen::height());
         host.deliver(engine::Time::frameCount);
     });
     // With a window, every frame shows what the game draws.
     if (platform->hasWindow()) engine.addHook(engine::Engine::Phase::Render, [&] { engine::Renderer::instance().presentTo(*platform); });
     wireServices(engine);
-    wireHost(engine, o.hostSocket, [&engine] {
-        restart = true;
-        engine.requestQuit(0);
-    });
+    session = wireSession(engine, o.recordFile, o.replayFile, o.dt);
+    // A replay runs with no host: the session answers the call-outs from the recording.
+    if (!session || !session->replaying()) {
+        wireHost(engine, o.hostSocket, [&engine] {
+            restart = true;
+            engine.requestQuit(0);
+        });
+        if (session) session->wrapHost();
+    }
     // Watching starts before the boot, so that no edit made meanwhile is missed.
     std::unique_ptr<LiveReload> live;
     if (o.watch) {
@@ -164,7 +177,7 @@ int runGame(const RunOptions& o) {
     limits.end();
     if (!booted) {
         finishProfile();
-        return finished(1);
+        return finished(session ? session->finish(1) : 1);
     }
 
     const bool simulated = o.dt.has_value();
@@ -184,6 +197,7 @@ int runGame(const RunOptions& o) {
             dt = std::min(std::chrono::duration<double>(now - last).count(), 0.25);
             last = now;
         }
+        if (session) dt = session->frameTime(dt);
         limits.begin("frame " + std::to_string(engine::Time::frameCount + 1));
         engine.tick(dt);
         limits.end();
@@ -192,7 +206,8 @@ int runGame(const RunOptions& o) {
         if (!simulated && !engine.quitRequested() && !limitReached()) std::this_thread::sleep_until(last + framePeriod);
     }
     finishProfile();
-    return finished(engine.quitRequested() ? engine.exitCode() : 0);
+    const int status = engine.quitRequested() ? engine.exitCode() : 0;
+    return finished(session ? session->finish(status) : status);
 }
 
 } // namespace hearth::app

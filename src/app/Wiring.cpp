@@ -88,6 +88,15 @@ void wireHost(engine::Engine& engine, const std::string& hostSocket, std::functi
     engine.addHook(engine::Engine::Phase::PlatformEvents, [] { platform::PlatformHost::pump(); });
 }
 
+std::unique_ptr<session::Session> wireSession(engine::Engine& engine, const std::string& recordFile,
+                                              const std::string& replayFile, std::optional<double> dt) {
+    session::Session::Options options;
+    options.recordFile = recordFile;
+    options.replayFile = replayFile;
+    options.dt = dt;
+    return session::Session::start(options, engine);
+}
+
 bool bootScene() {
     using namespace engine;
     const std::string scene = Settings::getString("boot_scene", "");

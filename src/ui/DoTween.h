@@ -15,6 +15,9 @@
 //
 // World moves convert screen points through the user-interface camera: the camera of the scene object named
 // "UICamera", found on first need and again whenever it is gone; without one they fail.
+//
+// Scripts reach the wrapped engine tween too, as `tweener` (a single tween), `sequence` (a sequence) and
+// `current` (whichever of the two it wraps), and may drive it through its own methods (engine/tween).
 #include <functional>
 #include <memory>
 

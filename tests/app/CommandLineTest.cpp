@@ -118,3 +118,16 @@ TEST(CommandLine, ParsesTheProfileAndWatchOptions) {
     EXPECT_FALSE(plain.watch);
     EXPECT_THROW(parseCommandLine({"run", "games/demo", "--profile"}), UsageError);
 }
+
+TEST(CommandLine, ParsesTheRecordAndReplayOptions) {
+    EXPECT_EQ(parseCommandLine({"run", "g", "--record", "s.jsonl"}).run.recordFile, "s.jsonl");
+    EXPECT_EQ(parseCommandLine({"run", "g", "--replay", "s.jsonl"}).run.replayFile, "s.jsonl");
+    EXPECT_TRUE(parseCommandLine({"run", "g"}).run.recordFile.empty());
+    EXPECT_THROW(parseCommandLine({"run", "g", "--replay"}), UsageError);
+    try {
+        parseCommandLine({"run", "g", "--record", "a", "--replay", "b"});
+        ADD_FAILURE() << "recording and replaying at once passed";
+    } catch (const UsageError& e) {
+        EXPECT_EQ(e.message, "--record and --replay exclude each other");
+    }
+}

@@ -37,7 +37,13 @@ void invoke(Component& c, const core::MethodGroup& g, const std::string& object,
 
 } // namespace
 
+static HostMessages::Observer& observer() {
+    static auto* o = new HostMessages::Observer;
+    return *o;
+}
+
 bool HostMessages::send(const std::string& objectName, const std::string& method, const std::string& arg) {
+    if (const Observer& o = observer()) o(HostMessage{objectName, method, arg});
     // Copies: a receiver may add or remove receivers.
     std::vector<Receiver> receivers;
     for (const auto& [id, entry] : state().receivers)
@@ -61,6 +67,8 @@ bool HostMessages::send(const std::string& objectName, const std::string& method
     if (!delivered) core::Log::warning("host message " + method + ": no component of " + objectName + " takes it");
     return delivered;
 }
+
+void HostMessages::setObserver(Observer o) { observer() = std::move(o); }
 
 void HostMessages::post(HostMessage message) {
     std::lock_guard lock(state().mutex);

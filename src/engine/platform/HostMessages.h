@@ -33,6 +33,11 @@ public:
     static int addReceiver(const std::string& object, Receiver receiver);
     static void removeReceiver(int id);
 
+    // Sees every message as it is delivered (by send() or drain()), before anyone takes it: a recorded
+    // session notes them. Null: none. Not emptied by reset().
+    using Observer = std::function<void(const HostMessage& message)>;
+    static void setObserver(Observer observer);
+
     static void reset();
 };
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "core/Callable.h"
+#include "core/ClassBuilder.h"
+
 namespace hearth::engine {
 
 Sequence::Sequence() { setEase(Ease::Linear); }
@@ -112,5 +115,27 @@ void Sequence::killed() {
             else item.tween->kill();
         }
 }
+
+// ---- scripts
+
+namespace {
+Tween::Callback scriptCallback(core::CallableRef fn) {
+    if (!fn) return nullptr;
+    return [fn] { fn->call(); };
+}
+} // namespace
+
+static const core::Registration registration([](core::TypeRegistry& r) {
+    core::ClassBuilder<Sequence>(r, "Sequence", "Engine")
+        .base<Tween>()
+        .method("Append", +[](Sequence& s, const std::shared_ptr<Tween>& t) { return &s.append(t); })
+        .method("Insert", +[](Sequence& s, float at, const std::shared_ptr<Tween>& t) { return &s.insert(at, t); })
+        .method("AppendInterval", +[](Sequence& s, float seconds) { return &s.appendInterval(seconds); })
+        .method("AppendCallback",
+                +[](Sequence& s, core::CallableRef fn) { return &s.appendCallback(scriptCallback(std::move(fn))); })
+        .method("InsertCallback", +[](Sequence& s, float at, core::CallableRef fn) {
+            return &s.insertCallback(at, scriptCallback(std::move(fn)));
+        });
+});
 
 } // namespace hearth::engine

@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/JumpTween.h"
+#include "engine/tween/MoveTween.h"
 #include "engine/tween/Tweens.h"
 
 namespace hearth::engine {
@@ -27,14 +28,15 @@ TransformTweens::Vector3Tween blend(Transform* t, Vector3 by, float duration, vo
 } // namespace
 
 TransformTweens::Vector3Tween TransformTweens::move(Transform* t, Vector3 world, float duration) {
-    need(t, "move");
-    return Tweens::to<Vector3>(t, [t] { return t->position(); }, [t](const Vector3& v) { t->setPosition(v); }, world, duration);
+    auto tw = std::make_shared<MoveTween>(need(t, "move"), MoveTween::Space::World, world, duration);
+    Tweens::add(tw);
+    return tw;
 }
 
 TransformTweens::Vector3Tween TransformTweens::localMove(Transform* t, Vector3 local, float duration) {
-    need(t, "localMove");
-    return Tweens::to<Vector3>(t, [t] { return t->localPosition(); }, [t](const Vector3& v) { t->setLocalPosition(v); },
-                               local, duration);
+    auto tw = std::make_shared<MoveTween>(need(t, "localMove"), MoveTween::Space::Local, local, duration);
+    Tweens::add(tw);
+    return tw;
 }
 
 TransformTweens::Vector3Tween TransformTweens::moveBy(Transform* t, Vector3 worldOffset, float duration) {

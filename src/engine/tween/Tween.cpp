@@ -6,15 +6,12 @@
 #include <limits>
 #include <string>
 
+#include "core/Callable.h"
+#include "core/ClassBuilder.h"
+#include "core/Error.h"
 #include "core/Log.h"
 
 namespace hearth::engine {
-
-namespace {
-// Frame times and durations arrive as floats and sums of doubles; a run that ends within this much of a
-// boundary counts as having reached it, so ten frames of 0.1 s finish a 1 s tween.
-constexpr double kSlack = 1e-6;
-} // namespace
 
 Tween& Tween::setEase(Ease ease, float overshoot, float period) {
     ease_ = ease;
@@ -87,12 +84,6 @@ void Tween::run(const Callback& call, const char* kind) {
     }
 }
 
-bool Tween::reachTarget() {
-    if (!hasTarget_ || target_.get()) return true;
-    kill();
-    return false;
-}
-
 void Tween::play() {
     if (killed_ || parent_ || complete_ || playing_) return;
     playing_ = true;
@@ -154,20 +145,10 @@ void Tween::drop() {
 }
 
 void Tween::advance(double scaledSeconds, double unscaledSeconds) {
-    if (killed_ || !playing_ || parent_) return;
-    const double seconds = elapsed_ + (ignoreTimeScale_ ? unscaledSeconds : scaledSeconds);
-    if (started_ && !complete_) {
-        // Still inside the run it was in: what most frames of most tweens are.
-        const double e = seconds - delay_;
-        const double runStart = static_cast<double>(cycle_) * duration_;
-        if (e >= runStart && e + kSlack < runStart + duration_) {
-            elapsed_ = seconds;
-            render(cycle_, e - runStart);
-            if (callbacks_ && !killed_) fire(&Callbacks::update, "update");
-            return;
-        }
-    }
-    goTo(seconds);
+    if (stepWithinRun(scaledSeconds, unscaledSeconds, [this] { return reachTarget(); },
+                      [this](std::int64_t cycle, float eased) { apply(cycle, eased); }))
+        return;
+    goTo(elapsed_ + (ignoreTimeScale_ ? unscaledSeconds : scaledSeconds));
     if (complete_) finishTopLevel();
 }
 
@@ -277,5 +258,54 @@ void Tween::goTo(double seconds) {
     if (killed_) return;
     fire(&Callbacks::complete, "complete");
 }
+
+// ---- scripts
+
+namespace {
+Tween::Callback scriptCallback(core::CallableRef fn) {
+    if (!fn) return nullptr;
+    return [fn] { fn->call(); };
+}
+
+LoopType loopKind(int type, const char* operation) {
+    if (type < 0 || type > 2)
+        throw core::Error(std::string("Tween.") + operation + ": unknown loop kind " + std::to_string(type) +
+                          " (0 restart, 1 back and forth, 2 incremental)");
+    return static_cast<LoopType>(type);
+}
+} // namespace
+
+static const core::Registration registration([](core::TypeRegistry& r) {
+    core::ClassBuilder<Tween>(r, "Tween", "Engine")
+        .method("SetEase", +[](Tween& t, int code) { return &t.setEase(Easing::fromCode(code)); })
+        .method("SetDelay", +[](Tween& t, float seconds) { return &t.setDelay(seconds); })
+        .method("SetLoops", +[](Tween& t, int loops) { return &t.setLoops(loops); })
+        .method("SetLoops", +[](Tween& t, int loops, int type) { return &t.setLoops(loops, loopKind(type, "SetLoops")); })
+        .method("SetAutoKill", +[](Tween& t, bool autoKill) { return &t.setAutoKill(autoKill); })
+        .method("From", +[](Tween& t) { return &t.from(); })
+        .method("Play", +[](Tween& t) { t.play(); return &t; })
+        .method("Pause", +[](Tween& t) { t.pause(); return &t; })
+        .method("Complete", +[](Tween& t) { t.complete(); return &t; })
+        .method("Rewind", +[](Tween& t) { t.rewind(); return &t; })
+        .method("Restart", +[](Tween& t) { t.restart(); return &t; })
+        .method("Kill", +[](Tween& t) { t.kill(false); })
+        .method("Kill", +[](Tween& t, bool complete) { t.kill(complete); })
+        .method("IsActive", &Tween::isActive)
+        .method("IsPlaying", &Tween::isPlaying)
+        .method("IsComplete", &Tween::isComplete)
+        .method("Duration", &Tween::duration)
+        .method("Delay", &Tween::delay)
+        .method("Loops", &Tween::loops)
+        .method("CompletedLoops", &Tween::completedLoops)
+        .method("OnStart", +[](Tween& t, core::CallableRef fn) { return &t.onStart(scriptCallback(std::move(fn))); })
+        .method("OnUpdate", +[](Tween& t, core::CallableRef fn) { return &t.onUpdate(scriptCallback(std::move(fn))); })
+        .method("OnStepComplete",
+                +[](Tween& t, core::CallableRef fn) { return &t.onStepComplete(scriptCallback(std::move(fn))); })
+        .method("OnComplete", +[](Tween& t, core::CallableRef fn) { return &t.onComplete(scriptCallback(std::move(fn))); })
+        .method("OnKill", +[](Tween& t, core::CallableRef fn) { return &t.onKill(scriptCallback(std::move(fn))); })
+        .method("OnPause", +[](Tween& t, core::CallableRef fn) { return &t.onPause(scriptCallback(std::move(fn))); })
+        .method("OnPlay", +[](Tween& t, core::CallableRef fn) { return &t.onPlay(scriptCallback(std::move(fn))); })
+        .method("OnRewind", +[](Tween& t, core::CallableRef fn) { return &t.onRewind(scriptCallback(std::move(fn))); });
+});
 
 } // namespace hearth::engine

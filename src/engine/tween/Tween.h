@@ -18,6 +18,10 @@
 //
 // Callbacks may do anything, including killing this or other tweens and making new ones (which first move in
 // the next frame). One that throws is logged with its kind; the tween goes on.
+//
+// Scripts hold tweens as plain shared objects (a script's reference keeps the tween itself, not its playing,
+// alive) and call the settings, controls, queries and callback setters below by their script names (SetEase,
+// SetLoops, OnComplete, Kill, ...; see the registration in Tween.cpp).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,7 +37,7 @@ class Sequence;
 
 enum class LoopType { Restart = 0, Yoyo = 1, Incremental = 2 };
 
-class Tween : public std::enable_shared_from_this<Tween> {
+class Tween : public core::Object {
 public:
     using Callback = std::function<void()>;
     static constexpr int kEndless = -1;
@@ -110,8 +114,14 @@ public:
     // or go to an absolute time (delay included).
     void advance(double scaledSeconds, double unscaledSeconds);
     void goTo(double seconds);
+    // Whether Tweens plays it through its own direct frame (MoveTween::frame) rather than advance().
+    bool isDirectMove() const { return directMove_; }
 
 protected:
+    // Frame times and durations arrive as floats and sums of doubles; a run that ends within this much of a
+    // boundary counts as having reached it, so ten frames of 0.1 s finish a 1 s tween.
+    static constexpr double kSlack = 1e-6;
+
     Tween() = default;
     void setDuration(double seconds) {
         duration_ = seconds > 0 ? seconds : 0;
@@ -138,7 +148,36 @@ protected:
     void run(const Callback& fn, const char* kind);
     void fire(const Callback& fn, const char* kind) { run(fn, kind); }
     // Whether it may touch its target now; kills it when the target is gone.
-    bool reachTarget();
+    bool reachTarget() {
+        if (!hasTarget_ || target_.get()) return true;
+        kill();
+        return false;
+    }
+
+    // What most frames of most tweens are: one that is playing and stays inside the run it is in moves on,
+    // shows itself through `show(cycle, eased)` (apply, or a kind's own direct code) and hears "update".
+    // Returns false, having changed nothing, when the frame needs the whole of goTo (a start, a run's end,
+    // completion); true when it was handled, which includes a tween that does not move now at all.
+    // `reach` is reachTarget() or a kind's own equivalent of it.
+    template <class Reach, class Show>
+    [[gnu::always_inline]] bool stepWithinRun(double scaledSeconds, double unscaledSeconds, const Reach& reach,
+                                              const Show& show) {
+        if (killed_ || !playing_ || parent_) return true;
+        if (!started_ || complete_) return false;
+        const double seconds = elapsed_ + (ignoreTimeScale_ ? unscaledSeconds : scaledSeconds);
+        const double e = seconds - delay_;
+        const double runStart = static_cast<double>(cycle_) * duration_;
+        if (!(e >= runStart && e + kSlack < runStart + duration_)) return false;
+        elapsed_ = seconds;
+        if (!reach()) return true;
+        float f = duration_ > 0 ? static_cast<float>((e - runStart) * invDuration_) : 1.0f;
+        if (loopType_ == LoopType::Yoyo && cycle_ % 2 == 1) f = 1 - f;
+        show(cycle_, Easing::evaluate(ease_, f, overshoot_, period_));
+        if (callbacks_ && !killed_) fire(&Callbacks::update, "update");
+        return true;
+    }
+    // For kinds that Tweens plays through stepWithinRun directly (see isDirectMove).
+    void setDirectMove() { directMove_ = true; }
 
 private:
     friend class Sequence;
@@ -168,6 +207,7 @@ private:
     bool ignoreTimeScale_ = false;
     bool hasTarget_ = false;
     bool dropping_ = false;
+    bool directMove_ = false;
     core::Weak<core::Object> target_;
     Sequence* parent_ = nullptr;
     std::unique_ptr<Callbacks> callbacks_; // made when the first callback is set

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "engine/object/Engine.h"
 #include "engine/object/Time.h"
+#include "engine/tween/MoveTween.h"
 
 namespace hearth::engine {
 
@@ -106,11 +107,16 @@ void Tweens::update(double scaledSeconds, double unscaledSeconds) {
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
             const char* next = reinterpret_cast<const char*>(s.tweens[i + kAhead].get());
-            for (int line = 0; line < 4; ++line) __builtin_prefetch(next + line * 64);
+            for (int line = 0; line < 3; ++line) __builtin_prefetch(next + line * 64);
         }
         // A setter that throws (a script's) costs its own tween this frame, not the others.
         try {
-            s.tweens[i]->advance(scaledSeconds, unscaledSeconds);
+            Tween* t = s.tweens[i].get();
+            // Moves of a position, the commonest tweens, play their frame without an indirect call.
+            if (t->isDirectMove())
+                static_cast<MoveTween*>(t)->frame(scaledSeconds, unscaledSeconds);
+            else
+                t->advance(scaledSeconds, unscaledSeconds);
         } catch (const std::exception& e) {
             core::Log::error(std::string("tween update failed: ") + e.what());
         }

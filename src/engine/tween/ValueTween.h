@@ -20,7 +20,7 @@ public:
 
     // Made through Tweens::to, which also starts playing it.
     ValueTween(Getter get, Setter set, V start, V end, float duration)
-        : set_(std::move(set)), start_(start), get_(std::move(get)), end_(end) {
+        : start_(start), set_(std::move(set)), get_(std::move(get)), end_(end) {
         setDuration(duration);
     }
 
@@ -71,28 +71,33 @@ protected:
     }
 
     void apply(std::int64_t cycle, float eased) override {
+        if (set_) show(cycle, eased, set_);
+    }
+
+    // The value `eased` of the way through run `cycle`, handed to `set` (the setter, or a kind's direct
+    // write that does the same).
+    template <class Set> [[gnu::always_inline]] void show(std::int64_t cycle, float eased, const Set& set) {
         double k = eased;
         if (loopType() == LoopType::Incremental) k += static_cast<double>(cycle);
         const V v = Traits::at(start_, end_, change_, k);
-        if (!set_) return;
         if (blendable_) {
             const V now = get_ ? get_() : last_;
-            set_(Traits::add(now, Traits::sub(v, last_)));
+            set(Traits::add(now, Traits::sub(v, last_)));
             last_ = v;
         } else {
-            set_(v);
+            set(v);
         }
     }
 
 private:
-    // What each frame reads first, together.
-    Setter set_;
+    // What each frame reads first, together, next to the tween's own hot fields.
     V start_, change_{};
+    bool blendable_ = false;
+    bool relative_ = false;
+    bool fromSet_ = false;
+    Setter set_;
     Getter get_;
     V end_, last_{};
-    bool relative_ = false;
-    bool blendable_ = false;
-    bool fromSet_ = false;
 };
 
 } // namespace hearth::engine

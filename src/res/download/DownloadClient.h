@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,13 @@ public:
     bool cancelRequested() const { return cancelled_; }
     // Between start() and the end of the completion handler.
     bool isBusy() const { return busy_; }
+
+    // What makes the web client of a download that names none (ThreadDownloadFile): null, a DownloadClient
+    // with the settings. A recorded or replayed session puts its own here.
+    static inline std::function<std::shared_ptr<DownloadClient>(const HttpTransportSettings&)> factory;
+    static std::shared_ptr<DownloadClient> make(const HttpTransportSettings& settings) {
+        return factory ? factory(settings) : std::make_shared<DownloadClient>(settings);
+    }
 
     // Used at exit and by tests: cancels every running transfer and waits up to `patience` for them to end.
     // True when none is left running.

@@ -81,7 +81,7 @@ ThreadDownloadFile::ThreadDownloadFile(std::shared_ptr<State> state) : state_(st
 ThreadDownloadFile::ThreadDownloadFile(std::string url, std::string path, std::optional<host::MessageFunc> onProgress,
                                        std::optional<host::MessageFunc> onComplete)
     : ThreadDownloadFile(std::move(url), std::move(path), onProgress.value_or(nullptr), onComplete.value_or(nullptr),
-                         std::make_shared<DownloadClient>(HttpTransport::settings())) {}
+                         DownloadClient::make(HttpTransport::settings())) {}
 
 ThreadDownloadFile::ThreadDownloadFile(std::string url, std::string path, host::MessageFunc onProgress,
                                        host::MessageFunc onComplete, std::shared_ptr<DownloadClient> client)

@@ -55,6 +55,9 @@ public:
     static const char CHAR_ARRAY[62];
     static inline std::string userId;
     static inline std::uint32_t randseed = 0;
+    // The clock of the log lines' tick column; null: the steady clock. A recorded or replayed session puts
+    // the game's own clock here, so that a replay writes the same lines.
+    static inline std::uint32_t (*logTick)() = nullptr;
 
     // ---- files and folders ----
     static bool HasFile(const std::string& path);

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/Error.h"
+#include "core/Entropy.h"
 #include "core/Log.h"
 #include "res/util/Util.h"
 
@@ -25,7 +26,7 @@ std::uint32_t tickMilliseconds() {
 
 void writeLine(core::LogLevel level, const char* tag, const std::string& str) {
     if (!Util::hasLog) return;
-    core::Log::write(level, Util::FormatLogLine(tickMilliseconds(), tag, str));
+    core::Log::write(level, Util::FormatLogLine(Util::logTick ? Util::logTick() : tickMilliseconds(), tag, str));
 }
 
 std::string hexDigest(const EVP_MD* md, const std::string& data, bool upper) {
@@ -54,9 +55,8 @@ std::string Util::Md5(const std::string& input) { return hexDigest(EVP_md5(), in
 std::string Util::md5(const std::string& source) { return Md5(source); }
 
 std::string Util::RandomString(int len) {
-    // A new general-purpose generator for each call, seeded from the system's entropy.
-    std::random_device device;
-    std::seed_seq seed{device(), device(), device(), device()};
+    // A new general-purpose generator for each call, seeded from the process's entropy source.
+    std::seed_seq seed{core::Entropy::next32(), core::Entropy::next32(), core::Entropy::next32(), core::Entropy::next32()};
     std::mt19937 generator(seed);
     std::uniform_int_distribution<int> index(0, 61);
     std::string out;

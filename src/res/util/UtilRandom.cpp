@@ -5,6 +5,7 @@
 #include <mutex>
 #include <random>
 
+#include "core/Entropy.h"
 #include "core/Error.h"
 #include "res/util/Util.h"
 
@@ -12,15 +13,28 @@ namespace hearth::res {
 
 namespace {
 
-// The process's shared generator, seeded once from the system's entropy. Random and RandomF are meant for the
-// main thread, but the lock makes a stray call from a worker harmless.
+// A seed of four words from the process's entropy source (the operating system, or a recorded session's
+// generator).
+std::mt19937 seededGenerator() {
+    std::seed_seq seed{core::Entropy::next32(), core::Entropy::next32(), core::Entropy::next32(), core::Entropy::next32()};
+    return std::mt19937(seed);
+}
+
+// The process's shared generator, seeded from the entropy source on first use and again whenever a session
+// switches the source. Random and RandomF are meant for the main thread, but the lock makes a stray call from
+// a worker harmless.
 struct SharedGenerator {
     std::mutex mutex;
-    std::mt19937 engine{[] {
-        std::random_device device;
-        std::seed_seq seed{device(), device(), device(), device()};
-        return std::mt19937(seed);
-    }()};
+    std::uint64_t epoch = ~0ull;
+    std::mt19937 engine;
+
+    std::mt19937& current() {
+        if (epoch != core::Entropy::epoch()) {
+            epoch = core::Entropy::epoch();
+            engine = seededGenerator();
+        }
+        return engine;
+    }
 };
 
 SharedGenerator& shared() {
@@ -28,11 +42,7 @@ SharedGenerator& shared() {
     return *g;
 }
 
-std::mt19937 freshGenerator() {
-    std::random_device device;
-    std::seed_seq seed{device(), device(), device(), device()};
-    return std::mt19937(seed);
-}
+std::mt19937 freshGenerator() { return seededGenerator(); }
 
 } // namespace
 
@@ -42,7 +52,7 @@ int Util::Random(int min, int max) {
     SharedGenerator& g = shared();
     std::lock_guard lock(g.mutex);
     std::uniform_int_distribution<std::int64_t> d(min, static_cast<std::int64_t>(max) - 1);
-    return static_cast<int>(d(g.engine));
+    return static_cast<int>(d(g.current()));
 }
 
 float Util::RandomF(float min, float max) {
@@ -52,7 +62,7 @@ float Util::RandomF(float min, float max) {
     {
         std::lock_guard lock(g.mutex);
         std::uniform_int_distribution<std::uint32_t> d(0, 1u << 24);
-        k = d(g.engine);
+        k = d(g.current());
     }
     const double t = static_cast<double>(k) / static_cast<double>(1u << 24);
     return static_cast<float>(min + (static_cast<double>(max) - min) * t);
