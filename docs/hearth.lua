@@ -489,7 +489,10 @@ function Debugger.LogError(...) end
 function Debugger.LogWarning(...) end
 
 ---@class DoTween
+---@field current Engine.Tween read-only
+---@field sequence Engine.Sequence read-only
 ---@field target Engine.Transform
+---@field tweener Engine.Tween read-only
 ---@field camera Engine.Camera read-only
 DoTween = {}
 
@@ -3203,6 +3206,31 @@ function Engine.Selectable:IsInteractable() end
 
 function Engine.Selectable:Select() end
 
+---@class Engine.Sequence : Engine.Tween
+Engine.Sequence = {}
+
+---@param arg1 Engine.Tween
+---@return Engine.Sequence
+function Engine.Sequence:Append(arg1) end
+
+---@param arg1 function
+---@return Engine.Sequence
+function Engine.Sequence:AppendCallback(arg1) end
+
+---@param arg1 number
+---@return Engine.Sequence
+function Engine.Sequence:AppendInterval(arg1) end
+
+---@param arg1 number
+---@param arg2 Engine.Tween
+---@return Engine.Sequence
+function Engine.Sequence:Insert(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 function
+---@return Engine.Sequence
+function Engine.Sequence:InsertCallback(arg1, arg2) end
+
 ---@class Engine.Shader : Engine.Object
 ---@field isSupported boolean read-only
 Engine.Shader = {}
@@ -3551,6 +3579,106 @@ function Engine.Transform:TransformPoint(arg1) end
 ---@param arg1 Vector3
 ---@param arg2? number
 function Engine.Transform:Translate(arg1, arg2) end
+
+---@class Engine.Tween
+Engine.Tween = {}
+
+---@return Engine.Tween
+function Engine.Tween:Complete() end
+
+---@return number
+function Engine.Tween:CompletedLoops() end
+
+---@return number
+function Engine.Tween:Delay() end
+
+---@return number
+function Engine.Tween:Duration() end
+
+---@return Engine.Tween
+function Engine.Tween:From() end
+
+---@return boolean
+function Engine.Tween:IsActive() end
+
+---@return boolean
+function Engine.Tween:IsComplete() end
+
+---@return boolean
+function Engine.Tween:IsPlaying() end
+
+function Engine.Tween:Kill() end
+
+---@param arg1 boolean
+function Engine.Tween:Kill(arg1) end
+
+---@return number
+function Engine.Tween:Loops() end
+
+---@param arg1 function
+---@return Engine.Tween
+function Engine.Tween:OnComplete(arg1) end
+
+---@param arg1 function
+---@return Engine.Tween
+function Engine.Tween:OnKill(arg1) end
+
+---@param arg1 function
+---@return Engine.Tween
+function Engine.Tween:OnPause(arg1) end
+
+---@param arg1 function
+---@return Engine.Tween
+function Engine.Tween:OnPlay(arg1) end
+
+---@param arg1 function
+---@return Engine.Tween
+function Engine.Tween:OnRewind(arg1) end
+
+---@param arg1 function
+---@return Engine.Tween
+function Engine.Tween:OnStart(arg1) end
+
+---@param arg1 function
+---@return Engine.Tween
+function Engine.Tween:OnStepComplete(arg1) end
+
+---@param arg1 function
+---@return Engine.Tween
+function Engine.Tween:OnUpdate(arg1) end
+
+---@return Engine.Tween
+function Engine.Tween:Pause() end
+
+---@return Engine.Tween
+function Engine.Tween:Play() end
+
+---@return Engine.Tween
+function Engine.Tween:Restart() end
+
+---@return Engine.Tween
+function Engine.Tween:Rewind() end
+
+---@param arg1 boolean
+---@return Engine.Tween
+function Engine.Tween:SetAutoKill(arg1) end
+
+---@param arg1 number
+---@return Engine.Tween
+function Engine.Tween:SetDelay(arg1) end
+
+---@param arg1 number
+---@return Engine.Tween
+function Engine.Tween:SetEase(arg1) end
+
+---@param arg1 number
+---@return Engine.Tween
+function Engine.Tween:SetLoops(arg1) end
+
+---@param arg1 number
+---@param arg2 number
+---@return Engine.Tween
+function Engine.Tween:SetLoops(arg1, arg2) end
 
 ---@class Engine.UIBehaviour : Engine.ScriptBehaviour
 Engine.UIBehaviour = {}
