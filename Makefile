@@ -10,7 +10,7 @@ ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:d
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leaks.supp \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps configure build test test-asan demo bench clean
+.PHONY: all deps configure build test test-asan demo docs bench clean
 
 all: build
 
@@ -33,8 +33,15 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
 
+# The demo game with its servers on loopback; headless, its pictures land in demo-out/ and docs/demo/.
 demo: build
-	bash scripts/demo.sh $(BUILD)
+	DEMO_DOCS=$(CURDIR)/docs/demo bash scripts/demo.sh $(BUILD)
+
+# The script API reference and the editor annotations, from the classes the program registers; a test
+# (docs_fresh) fails when the committed copies differ from what the program prints.
+docs: build
+	$(BUILD)/src/app/hearth api --format md -o docs/api.md
+	$(BUILD)/src/app/hearth api --format luals -o docs/hearth.lua
 
 bench: build
 	bash scripts/deps.sh --bench

@@ -12,6 +12,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core fonts-thai-tlwg
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-websockets python3-cryptography
+  xvfb x11-apps
 )
 # Hyperscan runs only on x86-64; the text filter's benchmark compares against it there and goes without it
 # elsewhere (the shell itself never links it).

@@ -179,6 +179,20 @@ KeygenOptions parseKeygen(Args& args) {
     return o;
 }
 
+ApiOptions parseApi(Args& args) {
+    ApiOptions o;
+    while (!args.done()) {
+        const std::string& a = args.next();
+        if (a == "--format") {
+            const std::string& f = args.value(a);
+            if (f != "md" && f != "luals") throw UsageError{"option --format needs md or luals, got '" + f + "'"};
+            o.luals = f == "luals";
+        } else if (a == "-o" || a == "--output") o.output = args.value(a);
+        else throw UsageError{"unknown option " + a};
+    }
+    return o;
+}
+
 } // namespace
 
 Command parseCommandLine(const std::vector<std::string>& argv) {
@@ -205,6 +219,9 @@ Command parseCommandLine(const std::vector<std::string>& argv) {
     } else if (verb == "keygen") {
         c.kind = Command::Keygen;
         c.keygen = parseKeygen(args);
+    } else if (verb == "api") {
+        c.kind = Command::Api;
+        c.api = parseApi(args);
     } else {
         throw UsageError{"unknown command '" + verb + "'"};
     }
@@ -214,7 +231,8 @@ Command parseCommandLine(const std::vector<std::string>& argv) {
 const char* usageLine() {
     return "usage: hearth run GAME [options] | pack DIR --name NAME -o FILE.bundle [--sign KEY] | "
            "package GAME_SRC -o OUT | keygen [-o KEY.pem] | "
-           "swarm GAME -n N [--concurrency C] [--seconds S] [run options] | --help | --version";
+           "swarm GAME -n N [--concurrency C] [--seconds S] [run options] | api [--format md|luals] [-o FILE] | "
+           "--help | --version";
 }
 
 std::string helpText() {
@@ -236,6 +254,10 @@ Commands:
                                Run N headless clients of GAME as separate processes, at most C at once, each
                                with its own data folder and log under DIR and the settings bot_index (0..N-1)
                                and bot_count; prints a live summary and a final table, --json FILE writes it.
+  hearth api [--format md|luals] [-o FILE]
+                               Print the script API (every class scripts can reach, with its members and the
+                               kinds they take and give) as Markdown (md, the default) or as annotations for the
+                               Lua language server (luals), to standard output or FILE.
   hearth --help | --version
 
 Options of run:

@@ -54,13 +54,19 @@ struct KeygenOptions {
     std::string output = "bundle-signing.pem"; // where the private key goes
 };
 
+struct ApiOptions {
+    bool luals = false;  // --format luals (Lua language-server annotations) instead of md (Markdown)
+    std::string output;  // -o FILE; empty: standard output
+};
+
 struct Command {
-    enum Kind { Run, Pack, Package, Keygen, Help, Version, Swarm } kind = Help;
+    enum Kind { Run, Pack, Package, Keygen, Help, Version, Swarm, Api } kind = Help;
     RunOptions run;
     PackOptions pack;
     PackageOptions package;
     KeygenOptions keygen;
     SwarmOptions swarm;
+    ApiOptions api;
 };
 
 // Thrown for a bad call; main prints the message and the usage line and exits with status 2.

@@ -1,7 +1,9 @@
 #include "app/Commands.h"
 
 #include <cstdio>
+#include <fstream>
 
+#include "app/ApiReference.h"
 #include "app/Runner.h"
 #include "app/ShellBundles.h"
 #include "app/swarm/Swarm.h"
@@ -33,6 +35,20 @@ int keygen(const KeygenOptions& o) {
     return 0;
 }
 
+int api(const ApiOptions& o) {
+    const std::string text =
+        apiReference(core::TypeRegistry::instance(), o.luals ? ApiFormat::LuaLs : ApiFormat::Markdown);
+    if (o.output.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+    std::ofstream file(o.output, std::ios::binary);
+    file << text;
+    file.close();
+    if (!file) throw core::Error("api: cannot write " + o.output);
+    return 0;
+}
+
 } // namespace
 
 int runCommand(const Command& command) {
@@ -43,6 +59,7 @@ int runCommand(const Command& command) {
         case Command::Pack: return pack(command.pack);
         case Command::Package: return package(command.package);
         case Command::Keygen: return keygen(command.keygen);
+        case Command::Api: return api(command.api);
         case Command::Run: return runGame(command.run);
         case Command::Swarm: return runSwarm(command.swarm);
         }

@@ -88,6 +88,32 @@ template <class A> decltype(auto) convertArg(const Method& m, const Value* args,
 template <class T> struct IsOptional : std::false_type {};
 template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 
+template <class T> struct IsSharedPtr : std::false_type {};
+template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+
+// The kind a parameter, result or property has in the API reference (KindInfo).
+template <class T> KindInfo kindOf() {
+    if constexpr (std::is_void_v<T>) {
+        return {"nil", nullptr};
+    } else {
+        using P = ParamOf<T>;
+        if constexpr (std::is_base_of_v<Object, P>) {
+            return {"object", &typeid(P)};
+        } else if constexpr (IsOptional<P>::value) {
+            return kindOf<typename P::value_type>();
+        } else if constexpr (std::is_pointer_v<P> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<P>>>) {
+            return {"object", &typeid(std::remove_cv_t<std::remove_pointer_t<P>>)};
+        } else if constexpr (IsSharedPtr<P>::value) {
+            if constexpr (std::is_base_of_v<Object, std::remove_cv_t<typename P::element_type>>)
+                return {"object", &typeid(std::remove_cv_t<typename P::element_type>)};
+            else
+                return {ValueTraits<P>::expected, nullptr};
+        } else {
+            return {ValueTraits<P>::expected, nullptr};
+        }
+    }
+}
+
 template <class A> ParamType paramType() {
     using P = ParamOf<A>;
     ParamType t;
@@ -99,6 +125,7 @@ template <class A> ParamType paramType() {
         t.expected = ValueTraits<P>::expected;
         t.optional = IsOptional<P>::value;
     }
+    t.objectType = kindOf<A>().objectType;
     return t;
 }
 
@@ -279,6 +306,7 @@ public:
         Method& m = add(info_.constructors_, "New", true);
         m.params = detail::ParamList<std::tuple<A...>, 0>::make();
         m.invoke = &detail::invokeConstruct<T, A...>;
+        m.result = detail::kindOf<T>();
         finish(m);
         if constexpr (sizeof...(A) == 0)
             info_.factory_ = +[]() -> std::shared_ptr<Object> { return std::make_shared<T>(); };
@@ -291,6 +319,7 @@ public:
         static_assert(kIsObject, "only host objects have constructors");
         Method& m = add(info_.constructors_, "New", true);
         m.variadic = true;
+        m.result = detail::kindOf<T>();
         detail::Callee<detail::RawStaticFn>::store(m.target, f);
         m.invoke = +[](const Method& m, Object*, const Value* args, std::size_t n, Value& out) {
             out = detail::Callee<detail::RawStaticFn>::load(m.target)(args, n);
@@ -306,6 +335,7 @@ public:
             using S = detail::FnTraits<F>;
             m.params = detail::ParamList<typename S::Args, 0>::make();
             m.invoke = &detail::invokeMember<T, F>;
+            m.result = detail::kindOf<typename S::Result>();
             if constexpr (detail::AllNumbers<typename S::Args>::value && detail::isNumberResult<typename S::Result>) {
                 m.numberInvoke = &detail::numberMember<T, F>;
                 m.numberVoid = std::is_void_v<typename S::Result>;
@@ -314,6 +344,7 @@ public:
             using S = detail::Sig<F>;
             m.params = detail::ParamList<typename S::Args, 1>::make();
             m.invoke = &detail::invokeSelfFn<T, F>;
+            m.result = detail::kindOf<typename S::Result>();
             using Rest = typename detail::DropFirst<typename S::Args>::type;
             if constexpr (detail::AllNumbers<Rest>::value && detail::isNumberResult<typename S::Result>) {
                 m.numberInvoke = &detail::numberSelfFn<T, F>;
@@ -330,6 +361,7 @@ public:
         using S = detail::Sig<F>;
         m.params = detail::ParamList<typename S::Args, 0>::make();
         m.invoke = &detail::invokeStatic<F>;
+        m.result = detail::kindOf<typename S::Result>();
         if constexpr (detail::AllNumbers<typename S::Args>::value && detail::isNumberResult<typename S::Result>) {
             m.numberInvoke = &detail::numberStatic<F>;
             m.numberVoid = std::is_void_v<typename S::Result>;
@@ -364,6 +396,7 @@ public:
     template <class M, class C> ClassBuilder& field(std::string name, M C::*member) {
         static_assert(kIsObject && std::is_base_of_v<C, T>);
         Property& p = prop(info_.properties_, name, false);
+        p.kind = detail::kindOf<M>();
         detail::Callee<M C::*>::store(p.getter, member);
         p.get = +[](const Property& p, Object* self, Value& out) {
             auto mp = detail::Callee<M C::*>::load(p.getter);
@@ -381,6 +414,10 @@ public:
     template <class G, class S> ClassBuilder& property(std::string name, G get, S set) {
         static_assert(kIsObject);
         Property& p = prop(info_.properties_, name, false);
+        if constexpr (!detail::isLambda<G> && detail::FnTraits<G>::isMember)
+            p.kind = detail::kindOf<typename detail::FnTraits<G>::Result>();
+        else
+            p.kind = detail::kindOf<typename detail::Sig<G>::Result>();
         detail::Callee<G>::store(p.getter, get);
         p.get = +[](const Property& p, Object* self, Value& out) {
             const G& g = detail::Callee<G>::load(p.getter);
@@ -410,6 +447,7 @@ public:
     // A static variable, readable and writable.
     template <class V> ClassBuilder& staticField(std::string name, V* var) {
         Property& p = prop(info_.staticProperties_, name, true);
+        p.kind = detail::kindOf<V>();
         detail::Callee<V*>::store(p.getter, var);
         p.get = +[](const Property& p, Object*, Value& out) { out = ValueTraits<V>::to(*detail::Callee<V*>::load(p.getter)); };
         p.set = +[](const Property& p, Object*, const Value& v) { *detail::Callee<V*>::load(p.getter) = convertProperty<V>(p, v); };
@@ -421,6 +459,7 @@ public:
     }
     template <class G, class S> ClassBuilder& staticProperty(std::string name, G get, S set) {
         Property& p = prop(info_.staticProperties_, name, true);
+        p.kind = detail::kindOf<typename detail::Sig<G>::Result>();
         detail::Callee<G>::store(p.getter, get);
         p.get = +[](const Property& p, Object*, Value& out) {
             detail::storeResult<typename detail::Sig<G>::Result>(out, detail::Callee<G>::load(p.getter)());
@@ -438,6 +477,8 @@ public:
     // A read-only static constant (enum members, key codes).
     ClassBuilder& constant(std::string name, Value value) {
         Property& p = prop(info_.staticProperties_, name, true);
+        p.kind = {value.isNumber() ? "number" : value.kindName(), nullptr};
+        p.isConstant = true;
         constants().push_back(std::make_unique<Value>(std::move(value)));
         const Value* stored = constants().back().get();
         detail::Callee<const Value*>::store(p.getter, stored);

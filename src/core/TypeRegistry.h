@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +37,15 @@ struct ParamType {
     MatchFn match = nullptr;
     const char* expected = "value"; // for error messages: "number", "string", "SceneObject", ...
     bool optional = false;          // may be left out (std::optional, trailing defaults)
+    const std::type_info* objectType = nullptr; // a host object parameter: its C++ type (see KindInfo)
+};
+
+// What a member gives (a result, a property's value), for the API reference: the kind's name as error
+// messages use it ("nil" for nothing, "number", "object", ...) and, for host objects, their C++ type, which
+// the registry turns into a class name.
+struct KindInfo {
+    const char* name = "value";
+    const std::type_info* objectType = nullptr;
 };
 
 // Calls a method: self is null for static methods and constructors; the result goes to `out`.
@@ -58,6 +68,7 @@ struct Method {
     // that hot numeric calls skip building values. `numberVoid`: the member returns nothing.
     NumberInvokeFn numberInvoke = nullptr;
     bool numberVoid = false;
+    KindInfo result; // what the call gives (raw methods: any value)
     alignas(std::max_align_t) unsigned char target[32] = {}; // the bound function, stored by the builder
 
     // "Class.Method" for error messages.
@@ -86,6 +97,8 @@ struct Property {
     // Whether a copy of the object (Instantiate) takes this value over; off for run-time state that belongs
     // to the one object, such as a script component's table.
     bool copied = true;
+    KindInfo kind;           // the value's kind
+    bool isConstant = false; // a fixed value (ClassBuilder::constant): reading it runs no code
     alignas(std::max_align_t) unsigned char getter[32] = {};
     alignas(std::max_align_t) unsigned char setter[32] = {};
 
