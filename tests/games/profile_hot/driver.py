@@ -51,10 +51,14 @@ check(tick >= burn > 0, f"Tick, Burn's caller, has at least Burn's samples in al
 lines = open(profile, encoding="utf-8").read().splitlines()
 check(len(lines) > 0, "the profile has collapsed stacks")
 check(all(re.match(r"^[^;]+(;[^;]+)* \d+$", l) for l in lines), f"every line is 'frame;...;frame count': {lines[:5]}")
-if lines:
-    first = lines[0].rsplit(" ", 1)[0].split(";")
-    check(first[0] == "beats" and first[-1].endswith(":Burn"), f"the first stack is Burn's, under the beats: {lines[0]}")
-    check(any(":Tick;" in l for l in lines[:1]), f"Burn's stack goes through its caller Tick: {lines[0]}")
+# A line without ";" is a phase's own engine time, whose size depends on the build (a sanitizer build's
+# engine code is slow); the first line with a script stack must be Burn's.
+stacks = [l for l in lines if ";" in l]
+check(len(stacks) > 0, f"the profile has script stacks: {lines[:5]}")
+if stacks:
+    first = stacks[0].rsplit(" ", 1)[0].split(";")
+    check(first[0] == "beats" and first[-1].endswith(":Burn"), f"the first script stack is Burn's, under the beats: {stacks[0]}")
+    check(":Tick;" in stacks[0], f"Burn's stack goes through its caller Tick: {stacks[0]}")
 
 phases = dict(re.findall(r"^  (\S.*?)\s+([\d.]+)%", out, re.M))
 check(phases and max(phases, key=lambda k: float(phases[k])) == "beats", f"the beats take the largest share: {phases}")
