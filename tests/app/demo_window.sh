@@ -38,8 +38,16 @@ demo_pid=$!
 for _ in $(seq 600); do [ -f "$work/window/result.txt" ] && break; sleep 0.2; done
 [ -f "$work/window/result.txt" ] || { tail -n 30 "$work/window.txt"; fail "the window run did not end its stages"; }
 grep -q " 0 failed" "$work/window/result.txt" || fail "in the window: $(cat "$work/window/result.txt")"
-sleep 0.5 # a few more frames of the same state
-DISPLAY=":$display" xwd -root -silent > "$work/screen.xwd" || fail "xwd could not dump the screen"
-python3 "$root/tests/app/picture_diff.py" "$work/headless/$last" "$work/screen.xwd" 0.5 0.002 ||
-  fail "the window shows other than the headless picture $last"
+# The frame that ends the stages reaches the window when it is presented, later on a slow (sanitizer) build
+# or a loaded machine: dump the screen until it shows the final state, for at most 20 s.
+shown=""
+for _ in $(seq 40); do
+  sleep 0.5
+  DISPLAY=":$display" xwd -root -silent > "$work/screen.xwd" || fail "xwd could not dump the screen"
+  if python3 "$root/tests/app/picture_diff.py" "$work/headless/$last" "$work/screen.xwd" 0.5 0.002 > "$work/diff.txt"; then
+    shown=yes
+    break
+  fi
+done
+[ -n "$shown" ] || { cat "$work/diff.txt"; fail "the window shows other than the headless picture $last"; }
 echo "PASS demo window: the screen shows what the headless capture of $last shows"
