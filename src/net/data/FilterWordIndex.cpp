@@ -71,15 +71,16 @@ inline std::uint32_t load4(const unsigned char* p) {
 }
 
 // The start keys, all on 32-bit lanes: d0, d2, d4, d8 are the four bytes from offset 0, 2, 4, 8 of a place.
-// The first table's block comes from bytes 0-3, the second's from bytes 0-7; within a block, a key's two
-// bits are the top ten bits of its hash (of bytes 0-3, 0-5 or 0-11).
+// The block comes from bytes 0-3 (block0) or 0-7 (block1); within a block, a key's two bits are the top ten
+// bits of its hash (of bytes 0-3, 0-5 or 0-11), counted from the top bit down, so that a test shifts each
+// of them into the top bit.
 constexpr std::uint32_t kMul0 = 0x9E3779B1u;
 constexpr std::uint32_t kMul4 = 0x85EBCA77u;
 constexpr std::uint32_t kMul6 = 0xC2B2AE3Du;
 constexpr std::uint32_t kMul8 = 0x27D4EB2Fu;
 constexpr std::uint32_t kMul12 = 0x165667B1u;
 constexpr std::uint32_t kMulHi = 0xD3A2646Du;
-constexpr unsigned kBlockShift = 32 - 14;
+constexpr unsigned kBlockShift = 32 - 15;
 
 struct Keys {
     std::uint32_t block0, block1, h4, h6, h12;
@@ -88,34 +89,34 @@ inline Keys keysOf(std::uint32_t d0, std::uint32_t d2, std::uint32_t d4, std::ui
     Keys k;
     const std::uint32_t x = d0 * kMul0;
     k.block0 = x >> kBlockShift;
-    k.h4 = (x ^ (x >> 16)) * kMul4;
+    k.h4 = x * kMul4;
     k.h6 = k.h4 + d2 * kMul6;
     const std::uint32_t y = x + d4 * kMul8;
     k.block1 = y >> kBlockShift;
-    k.h12 = (y ^ (y >> 16)) * kMul12 + d8 * kMulHi;
+    k.h12 = y * kMul12 + d8 * kMulHi;
     return k;
 }
 inline std::uint32_t twoBits(std::uint32_t hash) {
-    return (std::uint32_t{1} << (hash >> 27)) | (std::uint32_t{1} << ((hash >> 22) & 31));
+    return (0x80000000u >> (hash >> 27)) | (0x80000000u >> ((hash >> 22) & 31));
 }
 // Whether both of a key's bits are set in a block: two bit tests (no masks built from variable shifts).
 inline std::uint64_t hasKey(std::uint32_t block, std::uint32_t hash) {
-    return (block >> (hash >> 27)) & (block >> ((hash >> 22) & 31)) & 1;
+    return ((block << (hash >> 27)) & (block << ((hash >> 22) & 31))) >> 31;
 }
 
-// One place at a time: every place of `within`.
-void keyHitsScalar(const unsigned char* p, std::uint64_t within, const std::uint32_t* table0, const std::uint32_t* table1,
-                   bool longKeys, std::uint64_t out[3]) {
+// One place at a time: every place of `within`; those of `eight` read the block of their first eight bytes.
+void keyHitsScalar(const unsigned char* p, std::uint64_t within, std::uint64_t eight, const std::uint32_t* table,
+                   std::uint64_t out[3]) {
     std::uint64_t m4 = 0, m6 = 0, m12 = 0;
     while (within) {
         const auto k = static_cast<unsigned>(__builtin_ctzll(within));
         within &= within - 1;
         const unsigned char* q = p + k;
         const Keys keys = keysOf(load4(q), load4(q + 2), load4(q + 4), load4(q + 8));
-        const std::uint32_t block = table0[keys.block0];
+        const std::uint32_t block = table[(eight >> k) & 1 ? keys.block1 : keys.block0];
         m4 |= hasKey(block, keys.h4) << k;
         m6 |= hasKey(block, keys.h6) << k;
-        if (longKeys) m12 |= hasKey(table1[keys.block1], keys.h12) << k;
+        m12 |= hasKey(block, keys.h12) << k;
     }
     out[0] = m4;
     out[1] = m6;
@@ -126,14 +127,14 @@ void keyHitsScalar(const unsigned char* p, std::uint64_t within, const std::uint
 // Bit j: whether both bits of the key in lane j are set in the block of lane j.
 __attribute__((target("avx2"), always_inline)) inline std::uint64_t hasKeys(__m256i block, __m256i hash) {
     const __m256i both =
-        _mm256_and_si256(_mm256_srlv_epi32(block, _mm256_srli_epi32(hash, 27)),
-                         _mm256_srlv_epi32(block, _mm256_and_si256(_mm256_srli_epi32(hash, 22), _mm256_set1_epi32(31))));
-    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(both, 31))));
+        _mm256_and_si256(_mm256_sllv_epi32(block, _mm256_srli_epi32(hash, 27)),
+                         _mm256_sllv_epi32(block, _mm256_and_si256(_mm256_srli_epi32(hash, 22), _mm256_set1_epi32(31))));
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(both)));
 }
 
 // Eight places at a time: the same keys computed in the lanes of a 256-bit register, the blocks gathered.
-__attribute__((target("avx2"))) void keyHitsAvx2(const unsigned char* p, std::uint64_t within, const std::uint32_t* table0,
-                                                 const std::uint32_t* table1, bool longKeys, std::uint64_t out[3]) {
+__attribute__((target("avx2"))) void keyHitsAvx2(const unsigned char* p, std::uint64_t within, std::uint64_t eight,
+                                                 const std::uint32_t* table, std::uint64_t out[3]) {
     // Lane j of the low half holds the place p + j, of the high half p + 4 + j (its half is loaded from p + 4).
     const __m256i at0 = _mm256_setr_epi8(0, 1, 2, 3, 1, 2, 3, 4, 2, 3, 4, 5, 3, 4, 5, 6, 0, 1, 2, 3, 1, 2, 3, 4, 2, 3, 4, 5, 3, 4, 5, 6);
     const __m256i at2 = _mm256_add_epi8(at0, _mm256_set1_epi8(2));
@@ -142,26 +143,26 @@ __attribute__((target("avx2"))) void keyHitsAvx2(const unsigned char* p, std::ui
     const __m256i mul0 = _mm256_set1_epi32(static_cast<int>(kMul0)), mul4 = _mm256_set1_epi32(static_cast<int>(kMul4));
     const __m256i mul6 = _mm256_set1_epi32(static_cast<int>(kMul6)), mul8 = _mm256_set1_epi32(static_cast<int>(kMul8));
     const __m256i mul12 = _mm256_set1_epi32(static_cast<int>(kMul12)), mulHi = _mm256_set1_epi32(static_cast<int>(kMulHi));
+    const __m256i laneBit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     std::uint64_t m4 = 0, m6 = 0, m12 = 0;
     for (unsigned g = 0; g < 64; g += 8) {
         if (((within >> g) & 0xFF) == 0) continue;
         const unsigned char* q = p + g;
         const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q))),
                                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 4)), 1);
-        const __m256i d0 = _mm256_shuffle_epi8(v, at0);
-        const __m256i x = _mm256_mullo_epi32(d0, mul0);
-        const __m256i block0 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table0), _mm256_srli_epi32(x, kBlockShift), 4);
-        const __m256i h4 = _mm256_mullo_epi32(_mm256_xor_si256(x, _mm256_srli_epi32(x, 16)), mul4);
+        const __m256i x = _mm256_mullo_epi32(_mm256_shuffle_epi8(v, at0), mul0);
+        const __m256i y = _mm256_add_epi32(x, _mm256_mullo_epi32(_mm256_shuffle_epi8(v, at4), mul8));
+        // All ones in the lanes of `eight`.
+        const __m256i wide = _mm256_set1_epi32(static_cast<int>((eight >> g) & 0xFF));
+        const __m256i useY = _mm256_cmpeq_epi32(_mm256_and_si256(wide, laneBit), laneBit);
+        const __m256i index = _mm256_srli_epi32(_mm256_blendv_epi8(x, y, useY), kBlockShift);
+        const __m256i block = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 4);
+        const __m256i h4 = _mm256_mullo_epi32(x, mul4);
         const __m256i h6 = _mm256_add_epi32(h4, _mm256_mullo_epi32(_mm256_shuffle_epi8(v, at2), mul6));
-        m4 |= hasKeys(block0, h4) << g;
-        m6 |= hasKeys(block0, h6) << g;
-        if (longKeys) {
-            const __m256i y = _mm256_add_epi32(x, _mm256_mullo_epi32(_mm256_shuffle_epi8(v, at4), mul8));
-            const __m256i block1 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table1), _mm256_srli_epi32(y, kBlockShift), 4);
-            const __m256i h12 = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_xor_si256(y, _mm256_srli_epi32(y, 16)), mul12),
-                                                 _mm256_mullo_epi32(_mm256_shuffle_epi8(v, at8), mulHi));
-            m12 |= hasKeys(block1, h12) << g;
-        }
+        const __m256i h12 = _mm256_add_epi32(_mm256_mullo_epi32(y, mul12), _mm256_mullo_epi32(_mm256_shuffle_epi8(v, at8), mulHi));
+        m4 |= hasKeys(block, h4) << g;
+        m6 |= hasKeys(block, h6) << g;
+        m12 |= hasKeys(block, h12) << g;
     }
     out[0] = m4 & within;
     out[1] = m6 & within;
@@ -177,11 +178,11 @@ std::uint32_t FilterWordIndex::shortKey(std::uint64_t bytes, unsigned length) {
     return static_cast<std::uint32_t>(((bytes & 0xFFFFFF) * 0x9E3779B97F4A7C15ull) >> (64 - kShortBits));
 }
 
-void FilterWordIndex::keyHits(const unsigned char* p, std::uint64_t within, std::uint64_t out[3]) const {
+void FilterWordIndex::keyHits(const unsigned char* p, std::uint64_t within, std::uint64_t eight, std::uint64_t out[3]) const {
 #if defined(HEARTH_FILTER_AVX2)
-    if (vectorised_) return keyHitsAvx2(p, within, blocks_[0].data(), blocks_[1].data(), longKeys_, out);
+    if (vectorised_) return keyHitsAvx2(p, within, eight, blocks_.data(), out);
 #endif
-    keyHitsScalar(p, within, blocks_[0].data(), blocks_[1].data(), longKeys_, out);
+    keyHitsScalar(p, within, eight, blocks_.data(), out);
 }
 
 FilterWordIndex::FilterWordIndex(const std::vector<std::string>& words, Scan scan) : nextSame_(words.size(), kNone) {
@@ -190,8 +191,16 @@ FilterWordIndex::FilterWordIndex(const std::vector<std::string>& words, Scan sca
 #else
     (void)scan;
 #endif
-    blocks_[0].assign(std::size_t{1} << kBlockBits, 0);
-    blocks_[1].assign(std::size_t{1} << kBlockBits, 0);
+    blocks_.assign(std::size_t{1} << kBlockBits, 0);
+    // A class whose words (of four bytes or more) all have eight bytes or more takes its blocks from eight:
+    // the first four are shared by too many of them (in Thai, "\xE0\xB8" and one byte of the first character).
+    std::size_t shortest[4] = {~std::size_t{0}, ~std::size_t{0}, ~std::size_t{0}, ~std::size_t{0}};
+    for (const std::string& w : words)
+        if (w.size() >= 4) {
+            auto& m = shortest[firstByteClass(static_cast<unsigned char>(w[0]))];
+            m = std::min(m, w.size());
+        }
+    for (unsigned c = 0; c < 4; ++c) eightByteBlock_[c] = shortest[c] >= 8;
     // 1. The trie, with its edges in a hash map while it grows; the start tables.
     std::unordered_map<std::uint64_t, std::uint32_t> edges;
     std::vector<std::uint32_t> lastWord; // per state: the last word added that ends there
@@ -213,12 +222,8 @@ FilterWordIndex::FilterWordIndex(const std::vector<std::string>& words, Scan sca
             std::memcpy(head, wb, n < 16 ? n : 16);
             const Keys keys = keysOf(load4(head), load4(head + 2), load4(head + 4), load4(head + 8));
             useKey_[firstByteClass(wb[0])][length == 4 ? 0 : length == 6 ? 1 : 2] = true;
-            if (length == 12) {
-                longKeys_ = true;
-                blocks_[1][keys.block1] |= twoBits(keys.h12);
-            } else {
-                blocks_[0][keys.block0] |= twoBits(length == 4 ? keys.h4 : keys.h6);
-            }
+            blocks_[eightByteBlock_[firstByteClass(wb[0])] ? keys.block1 : keys.block0] |=
+                twoBits(length == 4 ? keys.h4 : length == 6 ? keys.h6 : keys.h12);
         } else {
             const auto length = static_cast<unsigned>(w.size());
             auto& table = shortTables_[length - 1];
@@ -325,14 +330,16 @@ void FilterWordIndex::Candidates(std::string_view text, std::vector<std::uint32_
         const std::uint64_t starts = pl.starts & within;
         const std::uint64_t byClass[4] = {starts & pl.ascii, starts & pl.lowLead3, starts & pl.lead3 & ~pl.lowLead3,
                                           starts & ~(pl.ascii | pl.lead3)};
-        std::uint64_t want[3] = {0, 0, 0};
-        for (unsigned c = 0; c < 4; ++c)
+        std::uint64_t want[3] = {0, 0, 0}, eight = 0;
+        for (unsigned c = 0; c < 4; ++c) {
             for (unsigned key = 0; key < 3; ++key)
                 if (useKey_[c][key]) want[key] |= byClass[c];
+            if (eightByteBlock_[c]) eight |= byClass[c];
+        }
         std::uint64_t hits = 0;
         if (const std::uint64_t any = want[0] | want[1] | want[2]) {
             std::uint64_t passed[3];
-            keyHits(base, any, passed);
+            keyHits(base, any, eight, passed);
             hits = (passed[0] & want[0]) | (passed[1] & want[1]) | (passed[2] & want[2]);
         }
         if (hasShort_) {
@@ -377,7 +384,7 @@ void FilterWordIndex::Candidates(std::string_view text, std::vector<std::uint32_
 }
 
 std::size_t FilterWordIndex::MemoryBytes() const {
-    std::size_t tables = (blocks_[0].capacity() + blocks_[1].capacity()) * 8;
+    std::size_t tables = blocks_.capacity() * 4;
     for (const auto& t : shortTables_) tables += t.capacity() * 8;
     return states_.capacity() * sizeof(State) + sizeof root_ + edgeBytes_.capacity() + edgeTargets_.capacity() * 4 +
            nextSame_.capacity() * 4 + tables;

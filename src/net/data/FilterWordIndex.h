@@ -54,21 +54,22 @@ private:
         std::uint32_t edgeBegin = 0;
         std::uint32_t edgeCount = 0;
     };
-    static constexpr unsigned kBlockBits = 14;   // 16,384 blocks of 32 bits per table
+    static constexpr unsigned kBlockBits = 15;   // 32,768 blocks of 32 bits
     static constexpr unsigned kShortBits = 20;   // the three-byte table, hashed
 
     std::uint32_t child(std::uint32_t state, unsigned char byte) const;
     static std::uint32_t shortKey(std::uint64_t bytes, unsigned length);
     // Bit k of out[0], out[1], out[2]: whether the place p + k passes the test of a key of 4, 6, 12 bytes,
-    // for the places of `within` (the rest are left clear). p + k + 15 must be readable for k < 64.
-    void keyHits(const unsigned char* p, std::uint64_t within, std::uint64_t out[3]) const;
+    // for the places of `within` (the rest are left clear); the places of `eight` read the block chosen by
+    // their first eight bytes, the others by four. p + k + 15 must be readable for k < 64.
+    void keyHits(const unsigned char* p, std::uint64_t within, std::uint64_t eight, std::uint64_t out[3]) const;
 
     std::vector<State> states_;
     std::uint32_t root_[256];
     std::vector<unsigned char> edgeBytes_;
     std::vector<std::uint32_t> edgeTargets_;
     std::vector<std::uint32_t> nextSame_; // per word: the next word with the same text, or kNone
-    std::vector<std::uint32_t> blocks_[2];
+    std::vector<std::uint32_t> blocks_;
     // The class of a place's first byte: 0 below 0x80, 1 the lead 0xE0 of a three-byte character (Thai and
     // the Indic scripts), 2 the other leads of three-byte characters (Chinese among them), 3 any other.
     static unsigned firstByteClass(unsigned char b) {
@@ -80,7 +81,7 @@ private:
     std::vector<std::uint64_t> shortTables_[3];
     bool hasShort_ = false;
     bool continuationStarts_ = false; // some word starts on a UTF-8 continuation byte
-    bool longKeys_ = false;           // some word has twelve bytes or more
+    bool eightByteBlock_[4] = {};     // per class of the first byte: blocks chosen by eight bytes, not four
     bool vectorised_ = false;
 };
 
