@@ -168,6 +168,57 @@ __attribute__((target("avx2"))) void keyHitsAvx2(const unsigned char* p, std::ui
     out[1] = m6 & within;
     out[2] = m12 & within;
 }
+
+// GCC 12's AVX-512 headers start some intrinsics from an undefined register, which its flow analysis reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Bit j: whether both bits of the key in lane j are set in the block of lane j. Rotating left by a moves bit
+// 31 - a to the top; the rotation takes its count modulo 32.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline std::uint64_t hasKeys16(__m512i block, __m512i hash) {
+    const __m512i both = _mm512_and_si512(_mm512_rolv_epi32(block, _mm512_srli_epi32(hash, 27)),
+                                          _mm512_rolv_epi32(block, _mm512_srli_epi32(hash, 22)));
+    return _mm512_cmplt_epi32_mask(both, _mm512_setzero_si512());
+}
+
+// Sixteen places at a time, where the processor has AVX-512: the same keys, the two bit tests as rotations
+// into the top bit, the answers straight in mask registers.
+__attribute__((target("avx512f,avx512bw"))) void keyHitsAvx512(const unsigned char* p, std::uint64_t within,
+                                                               std::uint64_t eight, const std::uint32_t* table,
+                                                               std::uint64_t out[3]) {
+    // Lane j of quarter l holds the place p + 4l + j (quarter l is loaded from p + 4l).
+    const __m512i at0 = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 3, 1, 2, 3, 4, 2, 3, 4, 5, 3, 4, 5, 6));
+    const __m512i at2 = _mm512_add_epi8(at0, _mm512_set1_epi8(2));
+    const __m512i at4 = _mm512_add_epi8(at0, _mm512_set1_epi8(4));
+    const __m512i at8 = _mm512_add_epi8(at0, _mm512_set1_epi8(8));
+    const __m512i mul0 = _mm512_set1_epi32(static_cast<int>(kMul0)), mul4 = _mm512_set1_epi32(static_cast<int>(kMul4));
+    const __m512i mul6 = _mm512_set1_epi32(static_cast<int>(kMul6)), mul8 = _mm512_set1_epi32(static_cast<int>(kMul8));
+    const __m512i mul12 = _mm512_set1_epi32(static_cast<int>(kMul12)), mulHi = _mm512_set1_epi32(static_cast<int>(kMulHi));
+    std::uint64_t m4 = 0, m6 = 0, m12 = 0;
+    for (unsigned g = 0; g < 64; g += 16) {
+        if (((within >> g) & 0xFFFF) == 0) continue;
+        const unsigned char* q = p + g;
+        __m512i v = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+        v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 4)), 1);
+        v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 8)), 2);
+        v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 12)), 3);
+        const __m512i x = _mm512_mullo_epi32(_mm512_shuffle_epi8(v, at0), mul0);
+        const __m512i y = _mm512_add_epi32(x, _mm512_mullo_epi32(_mm512_shuffle_epi8(v, at4), mul8));
+        const auto useY = static_cast<__mmask16>((eight >> g) & 0xFFFF);
+        const __m512i index = _mm512_srli_epi32(_mm512_mask_blend_epi32(useY, x, y), kBlockShift);
+        const __m512i block = _mm512_i32gather_epi32(index, table, 4);
+        const __m512i h4 = _mm512_mullo_epi32(x, mul4);
+        const __m512i h6 = _mm512_add_epi32(h4, _mm512_mullo_epi32(_mm512_shuffle_epi8(v, at2), mul6));
+        const __m512i h12 = _mm512_add_epi32(_mm512_mullo_epi32(y, mul12), _mm512_mullo_epi32(_mm512_shuffle_epi8(v, at8), mulHi));
+        m4 |= hasKeys16(block, h4) << g;
+        m6 |= hasKeys16(block, h6) << g;
+        m12 |= hasKeys16(block, h12) << g;
+    }
+    out[0] = m4 & within;
+    out[1] = m6 & within;
+    out[2] = m12 & within;
+}
+#pragma GCC diagnostic pop
 #endif
 
 } // namespace
@@ -180,14 +231,16 @@ std::uint32_t FilterWordIndex::shortKey(std::uint64_t bytes, unsigned length) {
 
 void FilterWordIndex::keyHits(const unsigned char* p, std::uint64_t within, std::uint64_t eight, std::uint64_t out[3]) const {
 #if defined(HEARTH_FILTER_AVX2)
-    if (vectorised_) return keyHitsAvx2(p, within, eight, blocks_.data(), out);
+    if (lanes_ == 16) return keyHitsAvx512(p, within, eight, blocks_.data(), out);
+    if (lanes_ == 8) return keyHitsAvx2(p, within, eight, blocks_.data(), out);
 #endif
     keyHitsScalar(p, within, eight, blocks_.data(), out);
 }
 
 FilterWordIndex::FilterWordIndex(const std::vector<std::string>& words, Scan scan) : nextSame_(words.size(), kNone) {
 #if defined(HEARTH_FILTER_AVX2)
-    vectorised_ = scan == Scan::Fastest && __builtin_cpu_supports("avx2");
+    if (scan != Scan::Portable && __builtin_cpu_supports("avx2")) lanes_ = 8;
+    if (scan == Scan::Fastest && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) lanes_ = 16;
 #else
     (void)scan;
 #endif

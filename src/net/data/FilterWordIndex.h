@@ -5,19 +5,19 @@
 // only spares the loop the words that cannot match.
 //
 // How: a trie of the words' bytes, and in front of it a filter on the bytes that start each word, so that the
-// trie is walked only from the few places of a text where a word can begin. The filter is two blocked bit
-// tables of 32-bit blocks. A word of four to eleven bytes picks a block of the first table by its first four
-// bytes and sets in it two bits chosen by its first 4 or 6 bytes; a word of twelve bytes or more picks a block
-// of the second table by its first eight bytes and sets two bits chosen by its first 12 (the long keys matter
-// for Chinese and Thai, whose first characters are shared by many words). Testing a place of a text reads one
-// block of each table and checks each key's two bits (about one false start in a few hundred places for
-// 10,000 words); a place passes on the keys that words starting with a byte of its class have (ASCII, the 0xE0
-// lead, the other three-byte leads, the rest). All the hashes work on 32-bit lanes, so that where the
-// processor has AVX2 the tests of eight places run at once (the blocks are gathered); elsewhere each place
-// that starts a character is tested on its own, with the same tables and the same answers. Words of one to
-// three bytes go into exact tables of their own, tested only when there are such words. Only places where a
-// character starts can pass (no word of valid UTF-8 starts on a continuation byte; when one does, every byte
-// is), and the trie is walked from the places that pass: a walk is no longer than the longest word.
+// trie is walked only from the few places of a text where a word can begin. The filter is a blocked bit table
+// of 32-bit blocks. A word picks a block by its first four bytes, or by eight when every word of four bytes
+// or more starting in its class of first byte (ASCII, the 0xE0 lead, the other three-byte leads, the rest) has
+// eight (Thai words share their first four bytes), and sets in it two bits chosen by its first 4, 6 or 12
+// bytes (the long keys matter for Chinese and Thai, whose first characters are shared by many words). Testing
+// a place of a text reads one block and checks the two bits of each key its class's words have (about one
+// false start in a few hundred places for 10,000 words). All the hashes work on 32-bit lanes, so that where
+// the processor has AVX2 the tests of eight places (sixteen with AVX-512) run at once, the blocks gathered;
+// elsewhere each place that starts a character is tested on its own, with the same table and the same
+// answers. Words of one to three bytes go into exact tables of their own, tested only when there are such
+// words. Only places where a character starts can pass (no word of valid UTF-8 starts on a continuation byte;
+// when one does, every byte is), and the trie is walked from the places that pass: a walk is no longer than
+// the longest word.
 //
 // Layout, chosen for a phone's memory: a dense 256-entry table at the trie's root, elsewhere each node's edges
 // sorted by byte in flat arrays; 128 KiB of blocks and at most 136 KiB of short-word tables.
@@ -31,13 +31,15 @@ namespace hearth::net {
 class FilterWordIndex {
 public:
     // Empty words are not indexed (they match nowhere as substrings; the filter treats them itself).
-    // How the places of a text are tested: eight at a time where the processor can (Fastest), or one by one
-    // (Portable, what other processors run; the answers are the same).
-    enum class Scan { Fastest, Portable };
+    // How the places of a text are tested: as many at a time as the processor can (Fastest: sixteen with
+    // AVX-512, eight with AVX2), at most eight (EightLanes), or one by one (Portable, what other processors
+    // run). The answers are the same.
+    enum class Scan { Fastest, Portable, EightLanes };
     explicit FilterWordIndex(const std::vector<std::string>& words, Scan scan = Scan::Fastest);
 
-    // Whether Candidates tests eight places at a time.
-    bool Vectorised() const { return vectorised_; }
+    // Whether Candidates tests several places at a time, and how many.
+    bool Vectorised() const { return lanes_ > 1; }
+    unsigned Lanes() const { return lanes_; }
 
     // Appends to `out`, in ascending order and each once, the positions in the word list of every word that
     // occurs in `text` as a byte substring.
@@ -82,7 +84,7 @@ private:
     bool hasShort_ = false;
     bool continuationStarts_ = false; // some word starts on a UTF-8 continuation byte
     bool eightByteBlock_[4] = {};     // per class of the first byte: blocks chosen by eight bytes, not four
-    bool vectorised_ = false;
+    unsigned lanes_ = 1;
 };
 
 } // namespace hearth::net

@@ -39,15 +39,24 @@ std::string utf8(char32_t c) {
     return s;
 }
 
-// Both ways of scanning, on one list and one text, against the brute force.
-void expectCandidates(const std::vector<std::string>& words, const FilterWordIndex& fast, const FilterWordIndex& portable,
-                      const std::string& text, int& found) {
+// Every way of scanning, on one list and one text, against the brute force.
+struct Scans {
+    FilterWordIndex fast, eight, portable;
+    explicit Scans(const std::vector<std::string>& words)
+        : fast(words), eight(words, FilterWordIndex::Scan::EightLanes), portable(words, FilterWordIndex::Scan::Portable) {}
+};
+void expectCandidates(const std::vector<std::string>& words, const Scans& scans, const std::string& text, int& found) {
+    const FilterWordIndex& fast = scans.fast;
+    const FilterWordIndex& portable = scans.portable;
     const std::vector<std::uint32_t> expected = occurring(words, text);
     std::vector<std::uint32_t> got{12345}; // Candidates appends: what was there stays
     fast.Candidates(text, got);
     ASSERT_EQ(got.front(), 12345u);
     got.erase(got.begin());
-    ASSERT_EQ(got, expected) << "eight places at a time, text of " << text.size() << " bytes";
+    ASSERT_EQ(got, expected) << fast.Lanes() << " places at a time, text of " << text.size() << " bytes";
+    got.clear();
+    scans.eight.Candidates(text, got);
+    ASSERT_EQ(got, expected) << scans.eight.Lanes() << " places at a time, text of " << text.size() << " bytes";
     got.clear();
     portable.Candidates(text, got);
     ASSERT_EQ(got, expected) << "one place at a time, text of " << text.size() << " bytes";
@@ -59,9 +68,13 @@ void expectCandidates(const std::vector<std::string>& words, const FilterWordInd
 TEST(FilterWordIndexTest, ScanKinds) {
     const std::vector<std::string> words = {"abcd"};
     EXPECT_FALSE(FilterWordIndex(words, FilterWordIndex::Scan::Portable).Vectorised());
+    EXPECT_EQ(FilterWordIndex(words, FilterWordIndex::Scan::Portable).Lanes(), 1u);
 #if defined(__x86_64__) && defined(__GNUC__)
-    // On this processor kind the vectorised scan is what runs, so the comparisons below cover it.
-    EXPECT_EQ(FilterWordIndex(words).Vectorised(), static_cast<bool>(__builtin_cpu_supports("avx2")));
+    // On this processor kind the vectorised scans are what runs, so the comparisons below cover them.
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    EXPECT_EQ(FilterWordIndex(words, FilterWordIndex::Scan::EightLanes).Lanes(), avx2 ? 8u : 1u);
+    EXPECT_EQ(FilterWordIndex(words).Lanes(), avx512 ? 16u : avx2 ? 8u : 1u);
 #endif
 }
 
@@ -92,7 +105,7 @@ TEST(FilterWordIndexTest, CandidatesAreTheWordsThatOccur) {
                 if (!withShort && w.size() < 4) continue;
                 words.push_back(w);
             }
-            const FilterWordIndex fast(words), portable(words, FilterWordIndex::Scan::Portable);
+            const Scans scans(words);
             for (int k = 0; k < 40; ++k, ++texts) {
                 std::string text = randomText(k % 4 == 0 ? 200 : 60);
                 const std::string& word = words[random() % words.size()];
@@ -102,7 +115,7 @@ TEST(FilterWordIndexTest, CandidatesAreTheWordsThatOccur) {
                 case 2: text.insert(random() % (text.size() + 1), word); break;
                 default: break;
                 }
-                expectCandidates(words, fast, portable, text, found);
+                expectCandidates(words, scans, text, found);
                 if (HasFatalFailure()) return;
             }
         }
@@ -129,7 +142,7 @@ TEST(FilterWordIndexTest, TenThousandWords) {
         }
         if (seen.insert(w).second) words.push_back(w);
     }
-    const FilterWordIndex fast(words), portable(words, FilterWordIndex::Scan::Portable);
+    const Scans scans(words);
     int found = 0;
     for (int m = 0; m < 300; ++m) {
         std::string text;
@@ -141,7 +154,7 @@ TEST(FilterWordIndexTest, TenThousandWords) {
             }
             if (random() % 100 == 0) text += words[random() % words.size()];
         }
-        expectCandidates(words, fast, portable, text, found);
+        expectCandidates(words, scans, text, found);
         if (HasFatalFailure()) return;
     }
     EXPECT_GT(found, 100);
