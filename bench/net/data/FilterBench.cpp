@@ -3,7 +3,7 @@
 //   - Indexed: FilterHelper.IsStFilter, the candidate index and then the same loop over the candidates;
 //   - Hyperscan (where installed): the same words as literals, reporting every word found (the work of the
 //     candidate index) or stopping at the first (the yes/no answer).
-// Goals: Indexed at least 100x faster than Plain, and within 3x of Hyperscan. The cost of building the index
+// Goals: Indexed at least 100x faster than Plain, and within 2x of Hyperscan. The cost of building the index
 // (done on first use) is measured on its own, with its memory as a counter.
 #include <benchmark/benchmark.h>
 

@@ -5,17 +5,19 @@
 // only spares the loop the words that cannot match.
 //
 // How: a trie of the words' bytes, and in front of it a filter on the bytes that start each word, so that the
-// trie is walked only from the few places of a text where a word can begin. The filter is two blocked bit
-// tables. A word of four to eleven bytes picks a 64-bit block of the first table by its first four bytes and
-// sets in it two bits chosen by its first 4 or 6 bytes; a word of twelve bytes or more picks a block of the
-// second table by its first eight bytes and sets two bits chosen by its first 12 (the long keys matter for
-// Chinese and Thai, whose first characters are shared by many words). Testing a place of a text reads one
-// block of each table and checks each key's two bits (about one false start in a hundred places for 10,000
-// words), with only the key lengths that words starting with a byte of the place's class have (ASCII, the
-// 0xE0 lead, the other three-byte leads, the rest): the places of a block are grouped by class first. Words of one to three bytes go into exact tables of their own, tested only when there are such
-// words. Only places where a character starts are tested (no word of valid UTF-8 starts on a continuation
-// byte; when one does, every byte is), and the trie is walked from the places that pass: a walk is no longer
-// than the longest word.
+// trie is walked only from the few places of a text where a word can begin. The filter is a blocked bit table
+// of 32-bit blocks. A word picks a block by its first four bytes, or by eight when every word of four bytes
+// or more starting in its class of first byte (ASCII, the 0xE0 lead, the other three-byte leads, the rest) has
+// eight (Thai words share their first four bytes), and sets in it two bits chosen by its first 4, 6 or 12
+// bytes (the long keys matter for Chinese and Thai, whose first characters are shared by many words). Testing
+// a place of a text reads one block and checks the two bits of each key its class's words have (about one
+// false start in a few hundred places for 10,000 words). All the hashes work on 32-bit lanes, so that where
+// the processor has AVX2 the tests of eight places (sixteen with AVX-512) run at once, the blocks gathered;
+// elsewhere each place that starts a character is tested on its own, with the same table and the same
+// answers. Words of one to three bytes go into exact tables of their own, tested only when there are such
+// words. Only places where a character starts can pass (no word of valid UTF-8 starts on a continuation byte;
+// when one does, every byte is), and the trie is walked from the places that pass: a walk is no longer than
+// the longest word.
 //
 // Layout, chosen for a phone's memory: a dense 256-entry table at the trie's root, elsewhere each node's edges
 // sorted by byte in flat arrays; 128 KiB of blocks and at most 136 KiB of short-word tables.
@@ -29,7 +31,15 @@ namespace hearth::net {
 class FilterWordIndex {
 public:
     // Empty words are not indexed (they match nowhere as substrings; the filter treats them itself).
-    explicit FilterWordIndex(const std::vector<std::string>& words);
+    // How the places of a text are tested: as many at a time as the processor can (Fastest: sixteen with
+    // AVX-512, eight with AVX2), at most eight (EightLanes), or one by one (Portable, what other processors
+    // run). The answers are the same.
+    enum class Scan { Fastest, Portable, EightLanes };
+    explicit FilterWordIndex(const std::vector<std::string>& words, Scan scan = Scan::Fastest);
+
+    // Whether Candidates tests several places at a time, and how many.
+    bool Vectorised() const { return lanes_ > 1; }
+    unsigned Lanes() const { return lanes_; }
 
     // Appends to `out`, in ascending order and each once, the positions in the word list of every word that
     // occurs in `text` as a byte substring.
@@ -46,26 +56,22 @@ private:
         std::uint32_t edgeBegin = 0;
         std::uint32_t edgeCount = 0;
     };
-    static constexpr unsigned kBlockBits = 13;   // 8,192 blocks of 64 bits per table
+    static constexpr unsigned kBlockBits = 15;   // 32,768 blocks of 32 bits
     static constexpr unsigned kShortBits = 20;   // the three-byte table, hashed
 
     std::uint32_t child(std::uint32_t state, unsigned char byte) const;
-    // The block of a start: of its first four bytes (table 0) or eight (table 1); `lo` holds bytes 0-7 and
-    // `hi` bytes 8-15 of the place, little-endian.
-    static std::uint32_t blockOf(std::uint64_t lo, unsigned table);
-    // The two bits in a block of the key made of the first `length` bytes.
-    static std::uint64_t bitOf(std::uint64_t lo, std::uint64_t hi, unsigned length);
     static std::uint32_t shortKey(std::uint64_t bytes, unsigned length);
-    static bool test(const std::vector<std::uint64_t>& table, std::uint32_t bit) {
-        return (table[bit >> 6] >> (bit & 63)) & 1;
-    }
+    // Bit k of out[0], out[1], out[2]: whether the place p + k passes the test of a key of 4, 6, 12 bytes,
+    // for the places of `within` (the rest are left clear); the places of `eight` read the block chosen by
+    // their first eight bytes, the others by four. p + k + 15 must be readable for k < 64.
+    void keyHits(const unsigned char* p, std::uint64_t within, std::uint64_t eight, std::uint64_t out[3]) const;
 
     std::vector<State> states_;
     std::uint32_t root_[256];
     std::vector<unsigned char> edgeBytes_;
     std::vector<std::uint32_t> edgeTargets_;
     std::vector<std::uint32_t> nextSame_; // per word: the next word with the same text, or kNone
-    std::vector<std::uint64_t> blocks_[2];
+    std::vector<std::uint32_t> blocks_;
     // The class of a place's first byte: 0 below 0x80, 1 the lead 0xE0 of a three-byte character (Thai and
     // the Indic scripts), 2 the other leads of three-byte characters (Chinese among them), 3 any other.
     static unsigned firstByteClass(unsigned char b) {
@@ -77,6 +83,8 @@ private:
     std::vector<std::uint64_t> shortTables_[3];
     bool hasShort_ = false;
     bool continuationStarts_ = false; // some word starts on a UTF-8 continuation byte
+    bool eightByteBlock_[4] = {};     // per class of the first byte: blocks chosen by eight bytes, not four
+    unsigned lanes_ = 1;
 };
 
 } // namespace hearth::net
