@@ -58,12 +58,14 @@ static std::shared_ptr<RefHub>& attachedHub() {
 ScriptDebugger::ScriptDebugger(SourceMap map) : map_(std::move(map)), inspector_(map_) {
     active_ = this;
     ScriptObservers::chunkSource = &ScriptDebugger::chunkSource;
+    ScriptObservers::chunkUnprobed = &ScriptDebugger::chunkUnprobed;
     ScriptObservers::chunkLoaded = &ScriptDebugger::chunkLoaded;
     ScriptObservers::errorRaised = &ScriptDebugger::errorRaised;
 }
 
 ScriptDebugger::~ScriptDebugger() {
     ScriptObservers::chunkSource = nullptr;
+    ScriptObservers::chunkUnprobed = nullptr;
     ScriptObservers::chunkLoaded = nullptr;
     ScriptObservers::errorRaised = nullptr;
     active_ = nullptr;
@@ -550,7 +552,19 @@ bool ScriptDebugger::chunkSource(lua_State* L, const char* chunkName, const std:
     lua_rawseti(L, -2, id);
     lua_pop(L, 1);
     d->probed_.insert(key);
+    d->lastProbed_ = id;
     return true;
+}
+
+void ScriptDebugger::chunkUnprobed(lua_State*, const char* chunkName) {
+    ScriptDebugger* d = active_;
+    if (d == nullptr || d->lastProbed_ == 0) return;
+    // The chunk chunkSource numbered last is this one: without probes, breakpoints in it need the call hook.
+    d->chunks_.erase(d->lastProbed_);
+    d->lastProbed_ = 0;
+    const std::string key = SourceMap::chunkKey(chunkName);
+    if (std::none_of(d->chunks_.begin(), d->chunks_.end(), [&](const auto& c) { return c.second.key == key; }))
+        d->probed_.erase(key);
 }
 
 void ScriptDebugger::chunkLoaded(lua_State* L, const char* chunkName) {

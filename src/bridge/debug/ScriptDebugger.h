@@ -9,9 +9,9 @@
 // lines, then only those with a breakpoint inside); in such a function the probe turns the JIT off for that
 // function and the line hook on, and with every file with breakpoints probed the JIT stays on and no hook runs
 // elsewhere (but a call hook while a coroutine waits inside such a function, to see it resumed). Code without
-// probes (loaded before the debugger existed, or precompiled) that gets breakpoints: then the JIT is off
-// (compiled code runs no hooks) and a call hook switches the line hook on when a function of such a file is
-// entered or a coroutine switches.
+// probes (loaded before the debugger existed, precompiled, or past a compiler limit with them) that gets
+// breakpoints: then the JIT is off (compiled code runs no hooks) and a call hook switches the line hook on when
+// a function of such a file is entered or a coroutine switches.
 // Either way the line hook stays only while a function with a breakpoint in it is active (on the stack).
 // Stepping and pausing interpret everything and run the line hook everywhere until they stop.
 //
@@ -91,6 +91,7 @@ private:
     };
 
     static void hookEntry(lua_State* L, lua_Debug* ar);
+    static void chunkUnprobed(lua_State* L, const char* chunkName);
     static void chunkLoaded(lua_State* L, const char* chunkName);
     static void errorRaised(lua_State* L);
     // The coroutine an error being raised again on L came from (one that failed with it), else L.
@@ -154,6 +155,7 @@ private:
     };
     std::unordered_map<int, ProbedChunk> chunks_; // by the number the probes pass
     int nextChunk_ = 1;
+    int lastProbed_ = 0;     // the chunk chunkSource gave probes last (0: none)
     int probesRef_ = -2;     // the global table of flag tables (LUA_NOREF)
     int probeMetaRef_ = -2;  // their metatable, whose __call is probeEntry
     int generation_ = 0;              // counts breakpoint changes

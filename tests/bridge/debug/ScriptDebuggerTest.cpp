@@ -239,6 +239,27 @@ TEST_F(Debugging, ABreakpointSetAfterItsFileLoadedArmsOnlyItsFunctionAndKeepsThe
     EXPECT_FALSE(debugger.hookInstalled());
 }
 
+TEST_F(Debugging, AFileTheProbesWouldPushPastACompilerLimitLoadsAsItIsAndStillStops) {
+    // A function using 120 upvalues, LuaJIT's most: the probe's table would be its 121st.
+    std::string names, values, sum;
+    for (int i = 1; i <= 120; ++i) {
+        names += (i > 1 ? ", v" : "v") + std::to_string(i);
+        values += (i > 1 ? ", " : "") + std::to_string(i);
+        sum += (i > 1 ? " + v" : "v") + std::to_string(i);
+    }
+    files["wide"] = "local " + names + " = " + values + "\nreturn function()\n  local total = " + sum +
+                    "\n  return total\nend";
+    Recorder r(debugger);
+    r.probe_ = "total";
+    run("Wide = require('wide')");
+    EXPECT_EQ(eval("Wide()").asNumber(), 7260);
+    debugger.setBreakpoints("/game/lua/wide.lua", {Breakpoint{0, 4}}); // no probes: the call hook watches
+    run("Wide()");
+    ASSERT_EQ(r.stops.size(), 1u);
+    EXPECT_EQ(r.stops[0].line, 4);
+    EXPECT_EQ(r.stops[0].probe, "7260");
+}
+
 TEST(EntryProbing, ProbesEveryFunctionAndKeepsLinesStringsAndComments) {
     const std::string source = "local s = 'function() end' -- function x()\n"
                                "--[[ function y() ]] local t = [==[function]==]\n"
