@@ -1,10 +1,12 @@
 // What the script debugger costs a frame that hits no breakpoint. A frame here is 1,000 script components'
 // updates called from the host (each a few lines of table arithmetic in the file game/hero), and the same
 // updates driven by one script loop (game/world), where the JIT counts most. Each runs with no debugger; with
-// the JIT off and no debugger (the floor of any hook); with a breakpoint set before the files load (entry
-// probes) in another file, in another function of hero's file, or inside the running Update on a line that
-// never runs; and with a breakpoint in another file set after the files loaded (the call-hook watch).
-// Goal: with breakpoints set before loading and none in the running functions, at most 2x the frame without.
+// the JIT off and no debugger (the floor of any hook); with a debugger and no breakpoint (every file loaded
+// with entry probes, none armed); with a breakpoint set before the files load in another file, in another
+// function of hero's file, or inside the running Update on a line that never runs; and with a breakpoint set
+// after the files loaded in another file or in another function of hero's file (the probes are armed then).
+// Goal: with breakpoints set before or after loading and none in the running functions, at most 2x the frame
+// without.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -52,7 +54,16 @@ end)"},
     {"game/other", "return function()\n  return 1\nend"},
 };
 
-enum class Mode { Off, JitOff, BreakpointElsewhere, BreakpointInFile, BreakpointInFunction, LateBreakpointElsewhere };
+enum class Mode {
+    Off,
+    JitOff,
+    NoBreakpoint,
+    BreakpointElsewhere,
+    BreakpointInFile,
+    BreakpointInFunction,
+    LateBreakpointElsewhere,
+    LateBreakpointInFile
+};
 
 struct Fixture {
     bridge::LuaState lua;
@@ -68,13 +79,14 @@ struct Fixture {
         });
         bridge::openAll(lua.handle());
         lua.start();
-        // Breakpoints set before the files load (as with --debug-wait), or after (no entry probes then).
+        // Breakpoints set before the files load (as with --debug-wait), or after (arming the loaded probes).
         if (mode == Mode::BreakpointElsewhere) debugger->setBreakpoints("/g/lua/game/other.lua", {{0, 2}});
         if (mode == Mode::BreakpointInFile) debugger->setBreakpoints("/g/lua/game/hero.lua", {{0, 15}});
         if (mode == Mode::BreakpointInFunction) debugger->setBreakpoints("/g/lua/game/hero.lua", {{0, 11}});
         lua.doString("require('game.world'); require('game.other')");
         if (mode == Mode::JitOff) lua.doString("jit.off(); jit.flush()");
         if (mode == Mode::LateBreakpointElsewhere) debugger->setBreakpoints("/g/lua/game/other.lua", {{0, 2}});
+        if (mode == Mode::LateBreakpointInFile) debugger->setBreakpoints("/g/lua/game/hero.lua", {{0, 15}});
         updateOne = lua.getFunction("UpdateOne");
         tick = lua.getFunction("Tick");
         if (!updateOne || !tick) throw core::Error("the benchmark's scripts did not load");
@@ -97,6 +109,10 @@ void scriptDriven(benchmark::State& s, Mode mode) {
 void BM_HostFrameDebugOff(benchmark::State& s) { hostDriven(s, Mode::Off); }
 void BM_HostFrameJitOff(benchmark::State& s) { hostDriven(s, Mode::JitOff); }
 void BM_ScriptFrameJitOff(benchmark::State& s) { scriptDriven(s, Mode::JitOff); }
+void BM_HostFrameNoBreakpoint(benchmark::State& s) { hostDriven(s, Mode::NoBreakpoint); }
+void BM_ScriptFrameNoBreakpoint(benchmark::State& s) { scriptDriven(s, Mode::NoBreakpoint); }
+void BM_HostFrameLateBreakpointInFile(benchmark::State& s) { hostDriven(s, Mode::LateBreakpointInFile); }
+void BM_ScriptFrameLateBreakpointInFile(benchmark::State& s) { scriptDriven(s, Mode::LateBreakpointInFile); }
 void BM_HostFrameBreakpointElsewhere(benchmark::State& s) { hostDriven(s, Mode::BreakpointElsewhere); }
 void BM_HostFrameLateBreakpointElsewhere(benchmark::State& s) { hostDriven(s, Mode::LateBreakpointElsewhere); }
 void BM_ScriptFrameLateBreakpointElsewhere(benchmark::State& s) { scriptDriven(s, Mode::LateBreakpointElsewhere); }
@@ -109,14 +125,18 @@ void BM_ScriptFrameBreakpointInFunction(benchmark::State& s) { scriptDriven(s, M
 
 BENCHMARK(BM_HostFrameDebugOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostFrameJitOff)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostFrameNoBreakpoint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostFrameBreakpointElsewhere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostFrameLateBreakpointElsewhere)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostFrameLateBreakpointInFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostFrameBreakpointInFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostFrameBreakpointInFunction)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameDebugOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameJitOff)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptFrameNoBreakpoint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameBreakpointElsewhere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameLateBreakpointElsewhere)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptFrameLateBreakpointInFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameBreakpointInFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptFrameBreakpointInFunction)->Unit(benchmark::kMicrosecond);
 

@@ -93,7 +93,15 @@ LoadResult loadChunk(lua_State* L, Runtime& rt, const std::string& fileName) {
     const bool debugged = debug::ScriptObservers::chunkSource != nullptr &&
                           debug::ScriptObservers::chunkSource(L, chunkName.c_str(), *bytes, rewritten);
     const std::string& source = debugged ? rewritten : *bytes;
-    if (luaL_loadbuffer(L, source.data(), source.size(), chunkName.c_str()) != 0) return LoadResult::Failed;
+    if (luaL_loadbuffer(L, source.data(), source.size(), chunkName.c_str()) != 0) {
+        if (!debugged) return LoadResult::Failed;
+        // The debugger's probes took it past a limit of the compiler (upvalues, locals), or the file has a
+        // syntax error: load it as it is (which reports the file's own error).
+        lua_pop(L, 1);
+        if (debug::ScriptObservers::chunkUnprobed != nullptr)
+            debug::ScriptObservers::chunkUnprobed(L, chunkName.c_str());
+        if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunkName.c_str()) != 0) return LoadResult::Failed;
+    }
     if (debug::ScriptObservers::chunkLoaded != nullptr) debug::ScriptObservers::chunkLoaded(L, chunkName.c_str());
     return LoadResult::Loaded;
 }

@@ -47,10 +47,15 @@ std::size_t skipNonCode(std::string_view s, std::size_t i) {
 
 } // namespace
 
-std::optional<std::string> EntryProbes::add(std::string_view s, int chunkId) {
+std::optional<std::string> EntryProbes::add(std::string_view s, int chunkId, int* functionCount) {
     if (!s.empty() && s[0] == '\033') return std::nullopt; // bytecode
-    const std::string call = std::string(kName) + "(" + std::to_string(chunkId) + ", ";
-    std::string out = "local " + std::string(kName) + " = " + kName + "; " + call + "0); ";
+    const std::string name = kName, id = std::to_string(chunkId);
+    // "if P[n] then P(ID, n) end;": unarmed, a read of a constant slot of an upvalue's table.
+    const auto probe = [&](int n) {
+        const std::string number = std::to_string(n);
+        return "if " + name + "[" + number + "] then " + name + "(" + id + ", " + number + ") end;";
+    };
+    std::string out = "local " + name + " = " + kTableName + "[" + id + "]; " + probe(0) + " ";
     int functions = 0;
     auto copy = [&](std::string_view part) { out.append(part); };
     out.reserve(s.size() + s.size() / 8 + 64);
@@ -86,10 +91,11 @@ std::optional<std::string> EntryProbes::add(std::string_view s, int chunkId) {
         }
         if (i < s.size()) {
             out += ") ";
-            out += call + std::to_string(number) + ");";
+            out += probe(number);
             ++i;
         }
     }
+    if (functionCount != nullptr) *functionCount = functions;
     return out;
 }
 

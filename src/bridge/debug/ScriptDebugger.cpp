@@ -58,12 +58,14 @@ static std::shared_ptr<RefHub>& attachedHub() {
 ScriptDebugger::ScriptDebugger(SourceMap map) : map_(std::move(map)), inspector_(map_) {
     active_ = this;
     ScriptObservers::chunkSource = &ScriptDebugger::chunkSource;
+    ScriptObservers::chunkUnprobed = &ScriptDebugger::chunkUnprobed;
     ScriptObservers::chunkLoaded = &ScriptDebugger::chunkLoaded;
     ScriptObservers::errorRaised = &ScriptDebugger::errorRaised;
 }
 
 ScriptDebugger::~ScriptDebugger() {
     ScriptObservers::chunkSource = nullptr;
+    ScriptObservers::chunkUnprobed = nullptr;
     ScriptObservers::chunkLoaded = nullptr;
     ScriptObservers::errorRaised = nullptr;
     active_ = nullptr;
@@ -72,6 +74,9 @@ ScriptDebugger::~ScriptDebugger() {
     if (L_ != nullptr && hub && hub->state() == L_) {
         if (stepThreadRef_ != LUA_NOREF) luaL_unref(L_, LUA_REGISTRYINDEX, stepThreadRef_);
         if (suspendedRef_ != LUA_NOREF) luaL_unref(L_, LUA_REGISTRYINDEX, suspendedRef_);
+        // Loaded code keeps its probes: unarmed they cost a table read; an armed one disarms itself.
+        if (probesRef_ != LUA_NOREF) luaL_unref(L_, LUA_REGISTRYINDEX, probesRef_);
+        if (probeMetaRef_ != LUA_NOREF) luaL_unref(L_, LUA_REGISTRYINDEX, probeMetaRef_);
         lua_sethook(L_, nullptr, 0, 0);
         if (jitOff_) luaJIT_setmode(L_, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON);
     }
@@ -91,14 +96,32 @@ void ScriptDebugger::attach(lua_State* L) {
         lua_pop(L_, 2);
     }
     lua_pop(L_, 1);
-    // Probed files call it at every function's start (EntryProbes); it stays when the debugger goes.
-    lua_pushstring(L_, EntryProbes::kName);
+    // Probed files read their flags from it at every function's start (EntryProbes); it stays when the
+    // debugger goes, and a later debugger numbers its chunks after the ones already in it.
+    lua_pushstring(L_, EntryProbes::kTableName);
+    lua_rawget(L_, LUA_GLOBALSINDEX);
+    if (!lua_istable(L_, -1)) {
+        lua_pop(L_, 1);
+        lua_newtable(L_);
+        lua_pushstring(L_, EntryProbes::kTableName);
+        lua_pushvalue(L_, -2);
+        lua_rawset(L_, LUA_GLOBALSINDEX);
+    }
+    nextChunk_ = static_cast<int>(lua_objlen(L_, -1)) + 1;
+    probesRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+    lua_createtable(L_, 0, 1);
     lua_pushcfunction(L_, &ScriptDebugger::probeEntry);
-    lua_rawset(L_, LUA_GLOBALSINDEX);
+    lua_setfield(L_, -2, "__call");
+    probeMetaRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
     updateHook();
 }
 
 bool ScriptDebugger::hookInstalled() const { return L_ != nullptr && lua_gethook(L_) != nullptr; }
+
+bool ScriptDebugger::stateOpen() const {
+    const auto& hub = attachedHub();
+    return L_ != nullptr && (hub == nullptr || hub->state() == L_);
+}
 
 // ---- what the front end asks for
 
@@ -113,6 +136,7 @@ std::vector<Breakpoint> ScriptDebugger::setBreakpoints(const std::string& path, 
     else files_[key] = File{path, key, breakpoints};
     sources_.clear();
     ++generation_;
+    armProbes();
     if (!stopped_) updateHook();
     return breakpoints;
 }
@@ -138,6 +162,7 @@ void ScriptDebugger::clear() {
     files_.clear();
     ++generation_;
     sources_.clear();
+    armProbes();
     pausing_ = stepping_ = stopOnErrors_ = false;
     if (!stopped_) updateHook();
 }
@@ -170,7 +195,7 @@ void ScriptDebugger::setJit(bool on) {
 bool ScriptDebugger::allProbed() const {
     for (const auto& [key, file] : files_)
         for (const std::string& chunk : loadedChunks_)
-            if (SourceMap::matches(chunk, key) && std::find(probed_.begin(), probed_.end(), chunk) == probed_.end())
+            if (SourceMap::matches(chunk, key) && probed_.count(chunk) == 0)
                 return false;
     return true;
 }
@@ -208,20 +233,61 @@ void ScriptDebugger::wantLine(bool on) {
     setMask(on ? kCall | LUA_MASKLINE : (anySuspended() ? kCall : 0));
 }
 
+void ScriptDebugger::armProbes() {
+    if (!stateOpen() || probesRef_ == LUA_NOREF || chunks_.empty()) return;
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, probesRef_);
+    for (auto& [id, c] : chunks_) {
+        c.generation = generation_;
+        c.file = nullptr;
+        for (const auto& [key, file] : files_)
+            if (SourceMap::matches(c.key, key)) c.file = &file;
+        lua_rawgeti(L_, -1, id);
+        if (!lua_istable(L_, -1)) {
+            lua_pop(L_, 1);
+            continue;
+        }
+        for (int n = 0; n <= c.functions; ++n) {
+            // A function that has not run yet is armed to show its lines on its first call.
+            bool armed = c.file != nullptr;
+            if (const auto it = c.lines.find(n); armed && it != c.lines.end()) {
+                const auto [first, last] = it->second;
+                armed = std::any_of(c.file->breakpoints.begin(), c.file->breakpoints.end(),
+                                    [&](const Breakpoint& b) { return b.line >= first && b.line <= last; });
+            }
+            lua_pushboolean(L_, armed ? 1 : 0);
+            lua_rawseti(L_, -2, n);
+        }
+        lua_pop(L_, 1);
+    }
+    lua_pop(L_, 1);
+}
+
+// Called as the flag table's __call: (flags, chunk, function), from an armed probe only.
 int ScriptDebugger::probeEntry(lua_State* L) {
+    const auto disarm = [L](int function) {
+        lua_pushboolean(L, 0);
+        lua_rawseti(L, 1, function);
+    };
     ScriptDebugger* d = active_;
-    if (d == nullptr || d->stopped_ || !d->probing_ || (d->mask_ & LUA_MASKLINE) != 0) return 0;
-    const auto chunk = static_cast<std::size_t>(lua_tointeger(L, 1));
-    const int function = static_cast<int>(lua_tointeger(L, 2));
-    if (chunk >= d->chunks_.size()) return 0;
-    ProbedChunk& c = d->chunks_[chunk];
+    const int chunk = static_cast<int>(lua_tointeger(L, 2));
+    const int function = static_cast<int>(lua_tointeger(L, 3));
+    if (!lua_istable(L, 1)) return 0;
+    if (d == nullptr || d->chunks_.count(chunk) == 0) {
+        disarm(function); // left armed by a debugger that is gone
+        return 0;
+    }
+    if (d->stopped_) return 0;
+    ProbedChunk& c = d->chunks_.at(chunk);
     if (c.generation != d->generation_) {
         c.generation = d->generation_;
         c.file = nullptr;
         for (const auto& [key, file] : d->files_)
             if (SourceMap::matches(c.key, key)) c.file = &file;
     }
-    if (c.file == nullptr) return 0;
+    if (c.file == nullptr) {
+        disarm(function);
+        return 0;
+    }
     // The function's lines, once per function.
     auto [it, fresh] = c.lines.try_emplace(function, std::pair<int, int>{0, 0});
     lua_Debug ar;
@@ -233,8 +299,11 @@ int ScriptDebugger::probeEntry(lua_State* L) {
     }
     const auto [first, last] = it->second;
     if (std::none_of(c.file->breakpoints.begin(), c.file->breakpoints.end(),
-                     [&](const Breakpoint& b) { return b.line >= first && b.line <= last; }))
-        return 0; // no breakpoint inside this function
+                     [&](const Breakpoint& b) { return b.line >= first && b.line <= last; })) {
+        disarm(function); // no breakpoint inside this function: its probe stays a table read
+        return 0;
+    }
+    if (!d->probing_ || (d->mask_ & LUA_MASKLINE) != 0) return 0;
     if (!lua_getstack(L, 1, &ar)) return 0;
     lua_getinfo(L, "Slf", &ar);
     if (c.interpreted.insert(function).second) {
@@ -391,7 +460,7 @@ const ScriptDebugger::File* ScriptDebugger::checkLine(lua_State* L, int level, c
     // A probed function's first line event may be its probe's, on the line of `function`: steps and pauses
     // stop at its body.
     const bool probeLine = line == ar.linedefined && ar.what[0] == 'L' &&
-                           std::find(probed_.begin(), probed_.end(), SourceMap::chunkKey(source)) != probed_.end();
+                           ar.lastlinedefined != ar.linedefined && probed_.count(SourceMap::chunkKey(source)) != 0;
     if (isGameScript(source) && !probeLine) {
         if (pausing_) {
             stop(L, StopReason::Pause, "");
@@ -456,16 +525,46 @@ bool ScriptDebugger::chunkSource(lua_State* L, const char* chunkName, const std:
     if (d->L_ == nullptr) d->attach(L);
     Runtime* rt = Runtime::from(L);
     if (rt != nullptr && rt->L != d->L_) return false; // another state
+    // Every game script file gets probes, so that breakpoints set later need no call hook and keep the JIT.
     const std::string key = SourceMap::chunkKey(chunkName);
-    if (key.empty() || std::none_of(d->files_.begin(), d->files_.end(),
-                                    [&](const auto& f) { return SourceMap::matches(key, f.first); }))
-        return false;
-    auto probed = EntryProbes::add(bytes, static_cast<int>(d->chunks_.size()));
+    if (key.empty() || !isGameScript(chunkName) || d->probesRef_ == LUA_NOREF) return false;
+    const int id = d->nextChunk_;
+    int functions = 0;
+    auto probed = EntryProbes::add(bytes, id, &functions);
     if (!probed) return false;
     out = std::move(*probed);
-    d->chunks_.push_back(ProbedChunk{key});
-    if (std::find(d->probed_.begin(), d->probed_.end(), key) == d->probed_.end()) d->probed_.push_back(key);
+    ++d->nextChunk_;
+    ProbedChunk& c = d->chunks_[id];
+    c.key = key;
+    c.functions = functions;
+    c.generation = d->generation_;
+    for (const auto& [k, file] : d->files_)
+        if (SourceMap::matches(key, k)) c.file = &file;
+    // Its flags: all armed when its file has breakpoints (each function then shows its lines on its first call).
+    lua_rawgeti(L, LUA_REGISTRYINDEX, d->probesRef_);
+    lua_createtable(L, functions, 1);
+    for (int n = 0; n <= functions; ++n) {
+        lua_pushboolean(L, c.file != nullptr ? 1 : 0);
+        lua_rawseti(L, -2, n);
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, d->probeMetaRef_);
+    lua_setmetatable(L, -2);
+    lua_rawseti(L, -2, id);
+    lua_pop(L, 1);
+    d->probed_.insert(key);
+    d->lastProbed_ = id;
     return true;
+}
+
+void ScriptDebugger::chunkUnprobed(lua_State*, const char* chunkName) {
+    ScriptDebugger* d = active_;
+    if (d == nullptr || d->lastProbed_ == 0) return;
+    // The chunk chunkSource numbered last is this one: without probes, breakpoints in it need the call hook.
+    d->chunks_.erase(d->lastProbed_);
+    d->lastProbed_ = 0;
+    const std::string key = SourceMap::chunkKey(chunkName);
+    if (std::none_of(d->chunks_.begin(), d->chunks_.end(), [&](const auto& c) { return c.second.key == key; }))
+        d->probed_.erase(key);
 }
 
 void ScriptDebugger::chunkLoaded(lua_State* L, const char* chunkName) {

@@ -3,12 +3,15 @@
 // debug adapter in app/debug).
 //
 // Costs: while nothing needs a hook (no breakpoint, no step, no pause asked for) none is set and the JIT runs
-// as usual. A file that has breakpoints when it loads gets entry probes (EntryProbes); in a function with a
-// breakpoint the probe turns the JIT off for that function and the line hook on, and with every file with
-// breakpoints probed the JIT stays on and no
-// hook runs elsewhere (but a call hook while a coroutine waits inside such a function, to see it resumed). A file
-// that got breakpoints after it loaded has no probes: then the JIT is off (compiled code runs no hooks) and a
-// call hook switches the line hook on when a function of such a file is entered or a coroutine switches.
+// as usual. Every game script file that loads while a debugger exists gets entry probes (EntryProbes), whether
+// or not it has breakpoints yet: an unarmed probe is a table read the JIT compiles to almost nothing. Setting
+// breakpoints arms the probes of their file's functions (all of them until each has run once and shown its
+// lines, then only those with a breakpoint inside); in such a function the probe turns the JIT off for that
+// function and the line hook on, and with every file with breakpoints probed the JIT stays on and no hook runs
+// elsewhere (but a call hook while a coroutine waits inside such a function, to see it resumed). Code without
+// probes (loaded before the debugger existed, precompiled, or past a compiler limit with them) that gets
+// breakpoints: then the JIT is off (compiled code runs no hooks) and a call hook switches the line hook on when
+// a function of such a file is entered or a coroutine switches.
 // Either way the line hook stays only while a function with a breakpoint in it is active (on the stack).
 // Stepping and pausing interpret everything and run the line hook everywhere until they stop.
 //
@@ -18,6 +21,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "bridge/debug/ScriptInspector.h"
@@ -87,6 +91,7 @@ private:
     };
 
     static void hookEntry(lua_State* L, lua_Debug* ar);
+    static void chunkUnprobed(lua_State* L, const char* chunkName);
     static void chunkLoaded(lua_State* L, const char* chunkName);
     static void errorRaised(lua_State* L);
     // The coroutine an error being raised again on L came from (one that failed with it), else L.
@@ -114,6 +119,9 @@ private:
     void setMask(int mask);
     void setJit(bool on);
     bool allProbed() const;
+    // Sets the probe flags of every probed chunk to what its file's breakpoints ask for now.
+    void armProbes();
+    bool stateOpen() const;
     void rememberSuspended(lua_State* L);
     bool anySuspended();
     bool loaded(const std::string& pathKey) const;
@@ -133,18 +141,23 @@ private:
     bool stopped_ = false; // inside stop(): hooks and observers stand still
     int mask_ = 0;         // the hook mask set now
     bool jitOff_ = false;
-    // Probing: every loaded file with breakpoints has entry probes (EntryProbes, added when a file with
-    // breakpoints loads), so the JIT stays on and no hook runs outside those files.
+    // Probing: every loaded file with breakpoints has entry probes (EntryProbes, added to every game script
+    // file that loads), so the JIT stays on and no hook runs outside those files.
     bool probing_ = false;
-    std::vector<std::string> probed_; // chunk keys loaded with probes
+    std::unordered_set<std::string> probed_; // chunk keys loaded with probes
     struct ProbedChunk {
         std::string key;
+        int functions = 0;          // probes 0 (the chunk) to `functions`
         const File* file = nullptr; // its breakpoints, as of `generation`
         int generation = -1;
         std::unordered_map<int, std::pair<int, int>> lines; // a function's number -> its first and last line
         std::set<int> interpreted;                          // functions the JIT was turned off for
     };
-    std::vector<ProbedChunk> chunks_; // by the number the probes pass
+    std::unordered_map<int, ProbedChunk> chunks_; // by the number the probes pass
+    int nextChunk_ = 1;
+    int lastProbed_ = 0;     // the chunk chunkSource gave probes last (0: none)
+    int probesRef_ = -2;     // the global table of flag tables (LUA_NOREF)
+    int probeMetaRef_ = -2;  // their metatable, whose __call is probeEntry
     int generation_ = 0;              // counts breakpoint changes
     int suspendedRef_ = -2;           // weak set of coroutines that yielded inside such a file (LUA_NOREF)
     // Stepping: the kind, the thread it started on (held by a registry reference) and its stack depth.

@@ -3,8 +3,8 @@
 Breakpoints in a component's method (set before boot, verified once the script loads), reading a local, a
 table field and an engine object's registered fields, evaluating in a frame, stepping over, stepping into a
 coroutine (with the resuming frames below it), a breakpoint in a file no script loads staying unverified, a
-log point, a conditional breakpoint, stopping at the line that raises an error (in the method and inside a
-coroutine), pausing and the run's end.
+log point, a conditional breakpoint, a breakpoint set after its file loaded keeping the JIT on, stopping at
+the line that raises an error (in the method and inside a coroutine), pausing and the run's end.
 
 usage: dap_session_test.py HEARTH GAME_DIR
 """
@@ -22,6 +22,9 @@ from dap_client import DapClient  # noqa: E402
 hearth, game = sys.argv[1], os.path.realpath(sys.argv[2])
 hero = os.path.join(game, "lua", "components", "Hero.lua")
 not_loaded = os.path.join(game, "lua", "NotLoaded.lua")
+main = os.path.join(game, "lua", "Main.lua")
+with open(main, encoding="utf-8") as f:
+    hero_made = [n for n, line in enumerate(f, 1) if "return Hero.New(component)" in line][0]
 marks = {}
 with open(hero, encoding="utf-8") as f:
     for number, line in enumerate(f, 1):
@@ -147,7 +150,10 @@ try:
     check(not any(f["name"].startswith("Hero.LateUpdate") and f["line"] == marks["start"] for f in frames),
           "resumed by the scheduler, not from the method: %s" % [(f["name"], f["line"]) for f in frames])
 
-    # A log point and a conditional breakpoint.
+    # A log point and a conditional breakpoint; and a breakpoint set in Main.lua long after it loaded (on a
+    # line that ran once, at the start), which leaves the JIT on as a breakpoint set before it loaded would.
+    late = client.request("setBreakpoints", {"source": {"path": main}, "breakpoints": [{"line": hero_made}]})
+    check(late["breakpoints"][0]["verified"] is True, "a breakpoint in a loaded file is verified at once")
     client.request("setBreakpoints", {"source": {"path": hero}, "breakpoints": [
         {"line": marks["log"], "logMessage": "count is {count}"},
         {"line": marks["condition"], "condition": "logged == 3"}]})
@@ -158,6 +164,9 @@ try:
           "the conditional breakpoint stops")
     value = client.request("evaluate", {"expression": "logged", "frameId": frames[0]["id"]})["result"]
     check(value == "3", "it stops only when its condition holds: logged = " + value)
+    jit_on = client.request("evaluate", {"expression": "jit.status()", "frameId": frames[0]["id"]})["result"]
+    check(jit_on == "true", "with the late breakpoint in Main.lua the JIT stays on: jit.status() = " + jit_on)
+    client.request("setBreakpoints", {"source": {"path": main}, "breakpoints": []})
     logs = [e["body"]["output"] for e in client.take_events("output")]
     check(logs == ["count is 2\n", "count is 3\n"], "the log point wrote each pass: %s" % logs)
     check(client.failed_request("evaluate", {"expression": "nosuch.field", "frameId": frames[0]["id"]}) != "",

@@ -49,6 +49,22 @@ private:
     ScriptDebugger& d_;
 };
 
+// A script file as precompiled bytecode (which gets no probes), with the chunk name the loader gives it.
+std::string precompiled(const std::string& source, const std::string& chunkName) {
+    lua_State* L = luaL_newstate();
+    std::string out;
+    if (luaL_loadbuffer(L, source.data(), source.size(), chunkName.c_str()) == 0)
+        lua_dump(
+            L,
+            [](lua_State*, const void* p, size_t n, void* ud) {
+                static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+                return 0;
+            },
+            &out);
+    lua_close(L);
+    return out;
+}
+
 class Debugging : public bt::BridgeFixture {
 protected:
     Debugging() : debugger(SourceMap()) { debugger.attach(lua.handle()); }
@@ -71,8 +87,9 @@ TEST_F(Debugging, NoHookAndTheJitOnUntilABreakpointNeedsThem) {
     EXPECT_TRUE(jitOn());
     run("A()");
     EXPECT_FALSE(debugger.hookInstalled()); // outside a's functions, no hook at all
-    // One loaded before its breakpoints has none: the call hook watches entries, with the JIT off (compiled
-    // code would run past the hook).
+    // A file without probes (here precompiled) that gets breakpoints: the call hook watches entries, with the
+    // JIT off (compiled code would run past the hook).
+    files["late"] = precompiled(files["late"], "@late");
     run("Late = require('late')");
     debugger.setBreakpoints("/game/lua/late.lua", {Breakpoint{0, 2}});
     EXPECT_TRUE(debugger.hookInstalled());
@@ -88,19 +105,31 @@ TEST_F(Debugging, NoHookAndTheJitOnUntilABreakpointNeedsThem) {
 }
 
 TEST_F(Debugging, TheLineHookRunsOnlyWhileAFunctionOfAFileWithBreakpointsIsActive) {
-    files["a"] = "return function(f)\n  local inA = (select(2, debug.gethook()))\n  return inA, f()\nend";
-    files["b"] = "return function()\n  local x = 1\n  return (select(2, debug.gethook()))\nend";
-    run("A, B = require('a'), require('b')");
-    debugger.setBreakpoints("/game/lua/a.lua", {Breakpoint{0, 3}}); // no listener: no stop
-    // b called from a: a is active below it (b returns into a without an event), so lines stay hooked.
-    const core::Values fromA = run("return A(B)");
-    ASSERT_EQ(fromA.size(), 2u);
-    EXPECT_NE(fromA[0].asText().find('l'), std::string::npos) << fromA[0].asText();
-    EXPECT_NE(fromA[1].asText().find('l'), std::string::npos) << fromA[1].asText();
-    // b on its own: after its first line only the call hook is left.
-    const core::Values alone = run("return B()");
-    ASSERT_EQ(alone.size(), 1u);
-    EXPECT_EQ(alone[0].asText(), "c");
+    const std::string a = "return function(f)\n  local inA = (select(2, debug.gethook()))\n  return inA, f()\nend";
+    const std::string b = "return function()\n  local x = 1\n  return (select(2, debug.gethook()))\nend";
+    // Files with probes, and precompiled ones (none: the call hook watches for a's functions then).
+    struct Case {
+        bool precompiled;
+        const char* hookInBAlone;
+    };
+    for (const Case& c : {Case{false, ""}, Case{true, "c"}}) {
+        SCOPED_TRACE(c.precompiled ? "precompiled" : "probed");
+        const std::string suffix = c.precompiled ? "2" : "1";
+        files["a" + suffix] = c.precompiled ? precompiled(a, "@a" + suffix) : a;
+        files["b" + suffix] = c.precompiled ? precompiled(b, "@b" + suffix) : b;
+        run("A, B = require('a" + suffix + "'), require('b" + suffix + "')");
+        debugger.setBreakpoints("/game/lua/a" + suffix + ".lua", {Breakpoint{0, 3}}); // no listener: no stop
+        // b called from a: a is active below it (b returns into a without an event), so lines stay hooked.
+        const core::Values fromA = run("return A(B)");
+        ASSERT_EQ(fromA.size(), 2u);
+        EXPECT_NE(fromA[0].asText().find('l'), std::string::npos) << fromA[0].asText();
+        EXPECT_NE(fromA[1].asText().find('l'), std::string::npos) << fromA[1].asText();
+        // b on its own: after its first line no line hook is left.
+        const core::Values alone = run("return B()");
+        ASSERT_EQ(alone.size(), 1u);
+        EXPECT_EQ(alone[0].asText(), c.hookInBAlone);
+        debugger.setBreakpoints("/game/lua/a" + suffix + ".lua", {});
+    }
 }
 
 TEST_F(Debugging, ABreakpointStopsWhereItsConditionHoldsAndLogPointsOnlyLog) {
@@ -178,35 +207,99 @@ TEST_F(Debugging, OnlyTheProbedFunctionWithABreakpointRunsUnderTheLineHook) {
     EXPECT_EQ(r.stops[0].line, 3);
 }
 
+TEST_F(Debugging, ABreakpointSetAfterItsFileLoadedArmsOnlyItsFunctionAndKeepsTheJit) {
+    Recorder r(debugger);
+    files["two"] = "function F()\n  local a = 1\n  return a\nend\nfunction G()\n  local b = 2\n  return b\nend";
+    run("require('two'); F(); G()");
+    r.probe_ = "a";
+    debugger.setBreakpoints("/game/lua/two.lua", {Breakpoint{0, 3}});
+    EXPECT_TRUE(jitOn()); // the file has probes: no call hook watch, no JIT off
+    run("for i = 1, 200 do G() end");
+    EXPECT_FALSE(debugger.hookInstalled()); // G has no breakpoint: after its first line, no hook at all
+    EXPECT_TRUE(jitOn());
+    run("F()");
+    ASSERT_EQ(r.stops.size(), 1u);
+    EXPECT_EQ(r.stops[0].line, 3);
+    EXPECT_EQ(r.stops[0].probe, "1");
+    EXPECT_TRUE(jitOn());
+    // Moved into G (whose probe had disarmed itself): F runs free, G stops.
+    r.probe_ = "b";
+    debugger.setBreakpoints("/game/lua/two.lua", {Breakpoint{0, 7}});
+    run("F()");
+    EXPECT_FALSE(debugger.hookInstalled());
+    EXPECT_EQ(r.stops.size(), 1u);
+    run("G()");
+    ASSERT_EQ(r.stops.size(), 2u);
+    EXPECT_EQ(r.stops[1].line, 7);
+    EXPECT_EQ(r.stops[1].probe, "2");
+    EXPECT_TRUE(jitOn());
+    debugger.setBreakpoints("/game/lua/two.lua", {});
+    run("G()");
+    EXPECT_EQ(r.stops.size(), 2u);
+    EXPECT_FALSE(debugger.hookInstalled());
+}
+
+TEST_F(Debugging, AFileTheProbesWouldPushPastACompilerLimitLoadsAsItIsAndStillStops) {
+    // A function using 120 upvalues, LuaJIT's most: the probe's table would be its 121st.
+    std::string names, values, sum;
+    for (int i = 1; i <= 120; ++i) {
+        names += (i > 1 ? ", v" : "v") + std::to_string(i);
+        values += (i > 1 ? ", " : "") + std::to_string(i);
+        sum += (i > 1 ? " + v" : "v") + std::to_string(i);
+    }
+    files["wide"] = "local " + names + " = " + values + "\nreturn function()\n  local total = " + sum +
+                    "\n  return total\nend";
+    Recorder r(debugger);
+    r.probe_ = "total";
+    run("Wide = require('wide')");
+    EXPECT_EQ(eval("Wide()").asNumber(), 7260);
+    debugger.setBreakpoints("/game/lua/wide.lua", {Breakpoint{0, 4}}); // no probes: the call hook watches
+    run("Wide()");
+    ASSERT_EQ(r.stops.size(), 1u);
+    EXPECT_EQ(r.stops[0].line, 4);
+    EXPECT_EQ(r.stops[0].probe, "7260");
+}
+
 TEST(EntryProbing, ProbesEveryFunctionAndKeepsLinesStringsAndComments) {
     const std::string source = "local s = 'function() end' -- function x()\n"
                                "--[[ function y() ]] local t = [==[function]==]\n"
                                "function M.a(x, y)\n  return function(...) return x end\nend\n"
                                "local b = function --[[ c ]] (z) return z end\n"
                                "error('line ' .. 7)\n";
-    const auto probed = bridge::debug::EntryProbes::add(source, 7);
+    int functions = 0;
+    const auto probed = bridge::debug::EntryProbes::add(source, 7, &functions);
     ASSERT_TRUE(probed);
     std::size_t calls = 0;
     for (std::size_t at = probed->find("__hearth_probe(7, "); at != std::string::npos;
          at = probed->find("__hearth_probe(7, ", at + 1))
         ++calls;
     EXPECT_EQ(calls, 4u) << *probed; // the chunk, M.a, the function inside it, b
+    EXPECT_EQ(functions, 3);
     EXPECT_NE(probed->find("'function() end' -- function x()\n--[[ function y() ]] local t = [==[function]==]"),
               std::string::npos);
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
-    lua_pushcfunction(L, [](lua_State*) { return 0; });
-    lua_setglobal(L, "__hearth_probe");
-    lua_newtable(L);
-    lua_setglobal(L, "M");
+    // The chunk's flags: the chunk and M.a armed, whose probes call the table with (7, n); the function inside M.a
+    // and b not, whose probes call nothing.
+    ASSERT_EQ(luaL_dostring(L, "Calls = {}\n"
+                               "local flags = setmetatable({ [0] = true, true, false, false }, { __call ="
+                               " function(t, chunk, n) Calls[#Calls + 1] = chunk .. ':' .. n end })\n"
+                               "__hearth_probes = { [7] = flags }; M = {}"),
+              0);
     ASSERT_EQ(luaL_loadbuffer(L, probed->data(), probed->size(), "=probed"), 0) << lua_tostring(L, -1);
     ASSERT_NE(lua_pcall(L, 0, 0, 0), 0);
     EXPECT_STREQ(lua_tostring(L, -1), "probed:7: line 7");
+    ASSERT_EQ(luaL_dostring(L, "M.a(1, 2)(); return table.concat(Calls, ' ')"), 0);
+    EXPECT_STREQ(lua_tostring(L, -1), "7:0 7:1");
     lua_close(L);
     EXPECT_FALSE(bridge::debug::EntryProbes::add("\033LJ bytecode", 7));
     // Each probe numbers its function, in the order they start.
-    EXPECT_NE(probed->find("function M.a(x, y) __hearth_probe(7, 1);"), std::string::npos) << *probed;
-    EXPECT_NE(probed->find("return function(...) __hearth_probe(7, 2);"), std::string::npos) << *probed;
+    EXPECT_NE(probed->find("function M.a(x, y) if __hearth_probe[1] then __hearth_probe(7, 1) end;"),
+              std::string::npos)
+        << *probed;
+    EXPECT_NE(probed->find("return function(...) if __hearth_probe[2] then __hearth_probe(7, 2) end;"),
+              std::string::npos)
+        << *probed;
 }
 
 TEST(SourceMapping, ChunkNamesMapToTheGameSourceFiles) {
