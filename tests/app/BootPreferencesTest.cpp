@@ -29,7 +29,8 @@ TEST(BootPreferences, TheDatabaseOpensOnFirstUseInTheRunsDataFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path root = fs::temp_directory_path() / ("hearth-boot-prefs-" + std::to_string(::getpid()) + "-" + c.name);
+        const fs::path root =
+            fs::temp_directory_path() / ("hearth-boot-prefs-" + std::to_string(::getpid()) + "-" + c.name);
         fs::remove_all(root);
         fs::create_directories(root / "src" / "lua");
         std::ofstream(root / "src" / "game.json") << R"({"name": "boot_prefs", "version": "1"})";

@@ -1,7 +1,7 @@
-// The `hearth` program loads the SDL family, libcurl, libssl, PCRE2, SQLite and ICU only when a run first needs
-// them: a headless boot that neither draws, fetches, opens a TLS connection, filters text, reads a preference
-// nor folds case never loads them (the loader's own record of every file it opens shows it), and the program
-// itself names none of them as needed.
+// The `hearth` program loads the SDL family, libcurl, libssl, PCRE2, SQLite, ICU and pugixml only when a run
+// first needs them: a headless boot that neither draws, fetches, opens a TLS connection, filters text, reads a
+// preference, folds case nor reads an XML key never loads them (the loader's own record of every file it
+// opens shows it), and the program itself names none of them as needed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -33,7 +33,7 @@ const std::string hearth = std::string(HEARTH_BINARY_DIR) + "/src/app/hearth";
 TEST(LazyImports, TheProgramNeedsNeitherTheSdlFamilyNorCurl) {
     const std::string needed = run("readelf -d '" + hearth + "' 2>&1");
     ASSERT_NE(needed.find("libluajit"), std::string::npos) << needed; // the listing is there
-    for (const char* lib : {"libSDL2", "libcurl", "libssl", "libpcre2", "libsqlite3", "libicuuc"})
+    for (const char* lib : {"libSDL2", "libcurl", "libssl", "libpcre2", "libsqlite3", "libicuuc", "libpugixml"})
         EXPECT_EQ(needed.find(lib), std::string::npos) << lib << "\n" << needed;
 }
 
@@ -48,7 +48,8 @@ TEST(LazyImports, AHeadlessBootLoadsNeither) {
     fs::remove_all(root);
     ASSERT_NE(log.find("booted"), std::string::npos) << log;
     ASSERT_NE(log.find("file=libluajit"), std::string::npos) << log; // the loader's record is there
-    for (const char* lib : {"file=libSDL2", "file=libcurl", "file=libssl", "file=libpcre2", "file=libsqlite3", "file=libicuuc"})
+    for (const char* lib : {"file=libSDL2", "file=libcurl", "file=libssl", "file=libpcre2", "file=libsqlite3",
+                            "file=libicuuc", "file=libpugixml"})
         EXPECT_EQ(log.find(lib), std::string::npos) << lib;
 }
 #endif

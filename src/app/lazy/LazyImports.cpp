@@ -14,7 +14,7 @@ namespace {
 // The libraries, by the index the stubs name them with.
 const char* const kLibraries[] = {"libSDL2-2.0.so.0", "libSDL2_image-2.0.so.0", "libSDL2_ttf-2.0.so.0", "libcurl.so.4",
                                   "libSDL2_mixer-2.0.so.0", "libssl.so.3", "libpcre2-8.so.0", "libsqlite3.so.0",
-                                  "libicuuc.so." U_ICU_VERSION_SHORT};
+                                  "libicuuc.so." U_ICU_VERSION_SHORT, "libpugixml.so.1"};
 constexpr int kLibraryCount = sizeof kLibraries / sizeof kLibraries[0];
 std::atomic<void*> handles[kLibraryCount];
 
@@ -129,10 +129,12 @@ asm(".text\n.p2align 4\nhearth_lazy_common:\n"
     HEARTH_LAZY(5, SSL_get0_param) HEARTH_LAZY(5, SSL_get_error) HEARTH_LAZY(5, SSL_get_ex_data)
     HEARTH_LAZY(5, SSL_get_shutdown) HEARTH_LAZY(5, SSL_get_verify_result) HEARTH_LAZY(5, SSL_new)
     HEARTH_LAZY(5, SSL_read) HEARTH_LAZY(5, SSL_set_bio) HEARTH_LAZY(5, SSL_set_ex_data) HEARTH_LAZY(5, SSL_shutdown)
-    HEARTH_LAZY(5, SSL_write) HEARTH_LAZY(5, TLS_client_method) HEARTH_LAZY(5, TLS_method) HEARTH_LAZY(5, TLS_server_method)
+    HEARTH_LAZY(5, SSL_write) HEARTH_LAZY(5, TLS_client_method) HEARTH_LAZY(5, TLS_method)
+    HEARTH_LAZY(5, TLS_server_method)
     // libpcre2-8 (the text filter)
     HEARTH_LAZY(6, pcre2_code_free_8) HEARTH_LAZY(6, pcre2_compile_8) HEARTH_LAZY(6, pcre2_compile_context_create_8)
-    HEARTH_LAZY(6, pcre2_compile_context_free_8) HEARTH_LAZY(6, pcre2_get_error_message_8) HEARTH_LAZY(6, pcre2_jit_compile_8)
+    HEARTH_LAZY(6, pcre2_compile_context_free_8) HEARTH_LAZY(6, pcre2_get_error_message_8)
+    HEARTH_LAZY(6, pcre2_jit_compile_8)
     HEARTH_LAZY(6, pcre2_match_8) HEARTH_LAZY(6, pcre2_match_data_create_from_pattern_8)
     HEARTH_LAZY(6, pcre2_match_data_free_8) HEARTH_LAZY(6, pcre2_set_newline_8) HEARTH_LAZY(6, pcre2_substitute_8)
     // libsqlite3 (player preferences)
@@ -146,4 +148,10 @@ asm(".text\n.p2align 4\nhearth_lazy_common:\n"
     HEARTH_LAZY(7, sqlite3_step) HEARTH_LAZY(7, sqlite3_wal_checkpoint_v2)
     // libicuuc (case folding)
     HEARTH_LAZY_ICU(u_foldCase)
+    // libpugixml (RSA keys in XML), by their C++ names: xml_document's constructor, destructor and load_buffer,
+    // xml_parse_result's bool, xml_node's child, child_value and operator!
+    HEARTH_LAZY(9, _ZN4pugi12xml_documentC1Ev) HEARTH_LAZY(9, _ZN4pugi12xml_documentD1Ev)
+    HEARTH_LAZY(9, _ZN4pugi12xml_document11load_bufferEPKvmjNS_12xml_encodingE)
+    HEARTH_LAZY(9, _ZNK4pugi16xml_parse_resultcvbEv) HEARTH_LAZY(9, _ZNK4pugi8xml_node5childEPKc)
+    HEARTH_LAZY(9, _ZNK4pugi8xml_node11child_valueEv) HEARTH_LAZY(9, _ZNK4pugi8xml_nodentEv)
     ".text\n");
