@@ -95,7 +95,10 @@ int runGame(const RunOptions& o) {
     engine::Application::setGameName(gameName(*package));
     if (!o.dataDir.empty()) engine::Application::setDataDirectory(o.dataDir);
     engine::Screen::setSize(o.width, o.height);
-    engine::Preferences::open(engine::Application::persistentDataPath());
+    // The preferences open on their first use, in this data folder (made now, so a folder that cannot be made
+    // still stops the run here): a game that reads none at boot does not pay for the database.
+    engine::Application::persistentDataPath();
+    engine::Preferences::close();
 
     engine::InputScript input;
     if (!o.inputFile.empty()) input = engine::InputScript::load(o.inputFile);

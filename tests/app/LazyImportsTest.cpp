@@ -1,6 +1,7 @@
-// The `hearth` program loads the SDL family and libcurl only when a run first needs them: a headless boot
-// that neither draws nor fetches never loads them (the loader's own record of every file it opens shows it),
-// and the program itself names none of them as needed.
+// The `hearth` program loads the SDL family, libcurl, libssl, PCRE2, SQLite, ICU and pugixml only when a run
+// first needs them: a headless boot that neither draws, fetches, opens a TLS connection, filters text, reads a
+// preference, folds case nor reads an XML key never loads them (the loader's own record of every file it
+// opens shows it), and the program itself names none of them as needed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,7 +33,8 @@ const std::string hearth = std::string(HEARTH_BINARY_DIR) + "/src/app/hearth";
 TEST(LazyImports, TheProgramNeedsNeitherTheSdlFamilyNorCurl) {
     const std::string needed = run("readelf -d '" + hearth + "' 2>&1");
     ASSERT_NE(needed.find("libluajit"), std::string::npos) << needed; // the listing is there
-    for (const char* lib : {"libSDL2", "libcurl"}) EXPECT_EQ(needed.find(lib), std::string::npos) << lib << "\n" << needed;
+    for (const char* lib : {"libSDL2", "libcurl", "libssl", "libpcre2", "libsqlite3", "libicuuc", "libpugixml"})
+        EXPECT_EQ(needed.find(lib), std::string::npos) << lib << "\n" << needed;
 }
 
 TEST(LazyImports, AHeadlessBootLoadsNeither) {
@@ -46,6 +48,8 @@ TEST(LazyImports, AHeadlessBootLoadsNeither) {
     fs::remove_all(root);
     ASSERT_NE(log.find("booted"), std::string::npos) << log;
     ASSERT_NE(log.find("file=libluajit"), std::string::npos) << log; // the loader's record is there
-    for (const char* lib : {"file=libSDL2", "file=libcurl"}) EXPECT_EQ(log.find(lib), std::string::npos) << lib;
+    for (const char* lib : {"file=libSDL2", "file=libcurl", "file=libssl", "file=libpcre2", "file=libsqlite3",
+                            "file=libicuuc", "file=libpugixml"})
+        EXPECT_EQ(log.find(lib), std::string::npos) << lib;
 }
 #endif

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <unicode/uvernum.h>
+
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -11,7 +13,8 @@ namespace {
 
 // The libraries, by the index the stubs name them with.
 const char* const kLibraries[] = {"libSDL2-2.0.so.0", "libSDL2_image-2.0.so.0", "libSDL2_ttf-2.0.so.0", "libcurl.so.4",
-                                  "libSDL2_mixer-2.0.so.0"};
+                                  "libSDL2_mixer-2.0.so.0", "libssl.so.3", "libpcre2-8.so.0", "libsqlite3.so.0",
+                                  "libicuuc.so." U_ICU_VERSION_SHORT, "libpugixml.so.1"};
 constexpr int kLibraryCount = sizeof kLibraries / sizeof kLibraries[0];
 std::atomic<void*> handles[kLibraryCount];
 
@@ -49,6 +52,13 @@ bool hearth::app::LazyImports::loaded(const char* soname) {
         if (!std::strcmp(kLibraries[i], soname)) return handles[i].load() != nullptr;
     return false;
 }
+
+// ICU's functions carry its major version in their names (u_foldCase is u_foldCase_72 for ICU 72).
+#define HEARTH_ICU_NAME(NAME) HEARTH_ICU_NAME2(NAME, U_ICU_VERSION_SUFFIX)
+#define HEARTH_ICU_NAME2(NAME, SUFFIX) HEARTH_ICU_NAME3(NAME, SUFFIX)
+#define HEARTH_ICU_NAME3(NAME, SUFFIX) NAME##SUFFIX
+#define HEARTH_LAZY_ICU(NAME) HEARTH_LAZY_EXPANDED(8, HEARTH_ICU_NAME(NAME))
+#define HEARTH_LAZY_EXPANDED(LIB, NAME) HEARTH_LAZY(LIB, NAME)
 
 // Each listed function: its global stub jumps through its slot, which first points at a thunk that hands
 // its entry to the common stub; the common stub keeps the argument registers (integer, vector and %al of
@@ -109,4 +119,39 @@ asm(".text\n.p2align 4\nhearth_lazy_common:\n"
     HEARTH_LAZY(4, Mix_HaltChannel) HEARTH_LAZY(4, Mix_Init) HEARTH_LAZY(4, Mix_LoadWAV_RW) HEARTH_LAZY(4, Mix_OpenAudio)
     HEARTH_LAZY(4, Mix_PlayChannel) HEARTH_LAZY(4, Mix_Playing) HEARTH_LAZY(4, Mix_QuerySpec) HEARTH_LAZY(4, Mix_Quit)
     HEARTH_LAZY(4, Mix_Volume)
+    // libssl (TLS for WebSockets; libcrypto stays linked: libzip needs it to open packages)
+    HEARTH_LAZY(5, SSL_CTX_ctrl) HEARTH_LAZY(5, SSL_CTX_free) HEARTH_LAZY(5, SSL_CTX_get_default_passwd_cb_userdata)
+    HEARTH_LAZY(5, SSL_CTX_get_ex_data) HEARTH_LAZY(5, SSL_CTX_get_verify_callback)
+    HEARTH_LAZY(5, SSL_CTX_load_verify_locations) HEARTH_LAZY(5, SSL_CTX_new)
+    HEARTH_LAZY(5, SSL_CTX_set_default_passwd_cb_userdata) HEARTH_LAZY(5, SSL_CTX_set_default_verify_paths)
+    HEARTH_LAZY(5, SSL_CTX_set_ex_data) HEARTH_LAZY(5, SSL_CTX_set_options) HEARTH_LAZY(5, SSL_CTX_set_verify)
+    HEARTH_LAZY(5, SSL_accept) HEARTH_LAZY(5, SSL_connect) HEARTH_LAZY(5, SSL_ctrl) HEARTH_LAZY(5, SSL_free)
+    HEARTH_LAZY(5, SSL_get0_param) HEARTH_LAZY(5, SSL_get_error) HEARTH_LAZY(5, SSL_get_ex_data)
+    HEARTH_LAZY(5, SSL_get_shutdown) HEARTH_LAZY(5, SSL_get_verify_result) HEARTH_LAZY(5, SSL_new)
+    HEARTH_LAZY(5, SSL_read) HEARTH_LAZY(5, SSL_set_bio) HEARTH_LAZY(5, SSL_set_ex_data) HEARTH_LAZY(5, SSL_shutdown)
+    HEARTH_LAZY(5, SSL_write) HEARTH_LAZY(5, TLS_client_method) HEARTH_LAZY(5, TLS_method)
+    HEARTH_LAZY(5, TLS_server_method)
+    // libpcre2-8 (the text filter)
+    HEARTH_LAZY(6, pcre2_code_free_8) HEARTH_LAZY(6, pcre2_compile_8) HEARTH_LAZY(6, pcre2_compile_context_create_8)
+    HEARTH_LAZY(6, pcre2_compile_context_free_8) HEARTH_LAZY(6, pcre2_get_error_message_8)
+    HEARTH_LAZY(6, pcre2_jit_compile_8)
+    HEARTH_LAZY(6, pcre2_match_8) HEARTH_LAZY(6, pcre2_match_data_create_from_pattern_8)
+    HEARTH_LAZY(6, pcre2_match_data_free_8) HEARTH_LAZY(6, pcre2_set_newline_8) HEARTH_LAZY(6, pcre2_substitute_8)
+    // libsqlite3 (player preferences)
+    HEARTH_LAZY(7, sqlite3_bind_blob) HEARTH_LAZY(7, sqlite3_bind_double) HEARTH_LAZY(7, sqlite3_bind_int)
+    HEARTH_LAZY(7, sqlite3_bind_int64) HEARTH_LAZY(7, sqlite3_bind_text) HEARTH_LAZY(7, sqlite3_busy_timeout)
+    HEARTH_LAZY(7, sqlite3_clear_bindings) HEARTH_LAZY(7, sqlite3_close_v2) HEARTH_LAZY(7, sqlite3_column_blob)
+    HEARTH_LAZY(7, sqlite3_column_bytes) HEARTH_LAZY(7, sqlite3_column_double) HEARTH_LAZY(7, sqlite3_column_int)
+    HEARTH_LAZY(7, sqlite3_column_int64) HEARTH_LAZY(7, sqlite3_column_text) HEARTH_LAZY(7, sqlite3_errmsg)
+    HEARTH_LAZY(7, sqlite3_exec) HEARTH_LAZY(7, sqlite3_finalize) HEARTH_LAZY(7, sqlite3_open_v2)
+    HEARTH_LAZY(7, sqlite3_prepare_v2) HEARTH_LAZY(7, sqlite3_prepare_v3) HEARTH_LAZY(7, sqlite3_reset)
+    HEARTH_LAZY(7, sqlite3_step) HEARTH_LAZY(7, sqlite3_wal_checkpoint_v2)
+    // libicuuc (case folding)
+    HEARTH_LAZY_ICU(u_foldCase)
+    // libpugixml (RSA keys in XML), by their C++ names: xml_document's constructor, destructor and load_buffer,
+    // xml_parse_result's bool, xml_node's child, child_value and operator!
+    HEARTH_LAZY(9, _ZN4pugi12xml_documentC1Ev) HEARTH_LAZY(9, _ZN4pugi12xml_documentD1Ev)
+    HEARTH_LAZY(9, _ZN4pugi12xml_document11load_bufferEPKvmjNS_12xml_encodingE)
+    HEARTH_LAZY(9, _ZNK4pugi16xml_parse_resultcvbEv) HEARTH_LAZY(9, _ZNK4pugi8xml_node5childEPKc)
+    HEARTH_LAZY(9, _ZNK4pugi8xml_node11child_valueEv) HEARTH_LAZY(9, _ZNK4pugi8xml_nodentEv)
     ".text\n");

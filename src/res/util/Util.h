@@ -35,7 +35,8 @@ public:
     static inline std::string _uid;
 
     static void Init();
-    static const std::string& Uid() { return _uid; }
+    // The device id, worked out on first use (it costs a digest, and with it the crypto library's set-up).
+    static const std::string& Uid();
     static std::string BundlesPath(const std::string& bundleName);
     static void AddSearchBundle(const std::string& bundleName);
     static void ReloadLua();

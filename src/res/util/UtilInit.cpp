@@ -25,7 +25,12 @@ void Util::Init() {
     localBundlesPath = engine::Application::packagePath() + std::string(engine::Package::kAssetsMarker);
     bundlesPath = localBundlesPath;
     logPath = engine::Application::persistentDataPath() + "/log.txt";
-    _uid = engine::Application::deviceUniqueIdentifier();
+    _uid.clear();
+}
+
+const std::string& Util::Uid() {
+    if (_uid.empty()) _uid = engine::Application::deviceUniqueIdentifier();
+    return _uid;
 }
 
 std::string Util::BundlesPath(const std::string& bundleName) {
