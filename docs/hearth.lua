@@ -2341,7 +2341,7 @@ function Engine.Component:GetComponentInChildren(arg1, arg2) end
 Engine.Coroutine = {}
 
 ---@class Engine.EventSystem : Engine.UIBehaviour
----@field currentSelectedGameObject Engine.SceneObject read-only
+---@field currentSelectedObject Engine.SceneObject read-only
 ---@field pixelDragThreshold number
 ---@field current Engine.EventSystem read-only
 Engine.EventSystem = {}
@@ -2351,10 +2351,10 @@ function Engine.EventSystem.New() end
 
 ---@param arg1? number
 ---@return boolean
-function Engine.EventSystem:IsPointerOverGameObject(arg1) end
+function Engine.EventSystem:IsPointerOverObject(arg1) end
 
 ---@param arg1 Engine.SceneObject
-function Engine.EventSystem:SetSelectedGameObject(arg1) end
+function Engine.EventSystem:SetSelectedObject(arg1) end
 
 ---@class Engine.Font : Engine.Asset
 Engine.Font = {}

@@ -22,7 +22,7 @@ void ClickEffect::Start() {
 void ClickEffect::Update() {
     const engine::Touch* touch = engine::Input::GetTouch(0);
     if (touch == nullptr || touch->phase != engine::TouchPhase::Began) return;
-    if (engine::EventSystem::ensure()->IsPointerOverGameObject(touch->fingerId)) return;
+    if (engine::EventSystem::ensure()->IsPointerOverObject(touch->fingerId)) return;
     if (engine::RectTransform* under = rect.get()) {
         engine::SceneObject* wave = nullptr;
         if (auto prefab = std::dynamic_pointer_cast<engine::PrefabAsset>(effectGo))

@@ -20,9 +20,9 @@ GuideController& GuidePanel::controller() const {
     return *c;
 }
 
-void GuidePanel::Guide(engine::SceneObject& gameObject, int guideType) {
-    auto* rect = dynamic_cast<engine::RectTransform*>(gameObject.transform());
-    if (rect == nullptr) throw core::Error("GuidePanel.Guide: '" + gameObject.name() + "' has no RectTransform");
+void GuidePanel::Guide(engine::SceneObject& target, int guideType) {
+    auto* rect = dynamic_cast<engine::RectTransform*>(target.transform());
+    if (rect == nullptr) throw core::Error("GuidePanel.Guide: '" + target.name() + "' has no RectTransform");
     engine::Canvas* c = canvas.get();
     if (c == nullptr) throw core::Error("GuidePanel.Guide: '" + sceneObject().name() + "' is on no canvas");
     controller().Guide(*c, *rect, guideType);

@@ -28,7 +28,7 @@ public:
     core::Weak<engine::Canvas> canvas;
 
     // Throws core::Error when the object has no RectTransform or the overlay is not set up.
-    void Guide(engine::SceneObject& gameObject, int guideType);
+    void Guide(engine::SceneObject& target, int guideType);
     void SetFinger(bool hasFinger, core::Vector3 fingerOffset);
     void SetDesc(const std::optional<std::string>& txt, core::Vector2 size, core::Vector3 txtOffset, bool dirLeft);
     void SetClickFunc(core::CallableRef func);

@@ -39,13 +39,13 @@ json answer(const json& id, json body) {
 json failure(const json& id, const std::string& message) { return {{"id", id}, {"ok", false}, {"error", message}}; }
 
 // A point in top-left screen pixels: "x" and "y", or the middle of a named object's rectangle.
-core::Vector2 target(const json& spec, bool mustBeActive) {
-    if (spec.contains("x") || spec.contains("y")) {
-        if (!spec.contains("x") || !spec.contains("y") || !spec["x"].is_number() || !spec["y"].is_number())
+core::Vector2 target(const json& where, bool mustBeActive) {
+    if (where.contains("x") || where.contains("y")) {
+        if (!where.contains("x") || !where.contains("y") || !where["x"].is_number() || !where["y"].is_number())
             throw core::Error("a point needs the numbers \"x\" and \"y\"");
-        return {spec["x"].get<float>(), spec["y"].get<float>()};
+        return {where["x"].get<float>(), where["y"].get<float>()};
     }
-    const engine::SceneObject& o = AutomationScene::find(spec);
+    const engine::SceneObject& o = AutomationScene::find(where);
     if (mustBeActive && !o.activeInHierarchy()) throw core::Error("the object " + AutomationScene::path(o) + " is inactive");
     const auto r = AutomationScene::screenRect(o);
     if (!r) throw core::Error("the object " + AutomationScene::path(o) + " has no rectangle on the screen");

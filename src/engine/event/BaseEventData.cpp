@@ -8,11 +8,11 @@ namespace hearth::engine {
 
 SceneObject* BaseEventData::selectedObject() const {
     EventSystem* es = EventSystem::current();
-    return es ? es->currentSelectedGameObject() : nullptr;
+    return es ? es->currentSelectedObject() : nullptr;
 }
 
 void BaseEventData::setSelectedObject(SceneObject* object) {
-    if (EventSystem* es = EventSystem::current()) es->SetSelectedGameObject(object);
+    if (EventSystem* es = EventSystem::current()) es->SetSelectedObject(object);
 }
 
 static const core::Registration registration([](core::TypeRegistry& r) {

@@ -79,9 +79,9 @@ EventSystem* EventSystem::ensure() {
 void EventSystem::OnEnable() { enabledSystems().add(this); }
 void EventSystem::OnDisable() { enabledSystems().remove(this); }
 
-void EventSystem::SetSelectedGameObject(SceneObject* object) {
+void EventSystem::SetSelectedObject(SceneObject* object) {
     if (selecting_) return; // a select handler that selects again must not recurse
-    SceneObject* old = currentSelectedGameObject();
+    SceneObject* old = currentSelectedObject();
     if (old == object) return;
     selecting_ = true;
     selected_ = object ? core::ObjectRef(object->shared_from_this()) : core::ObjectRef();
@@ -90,7 +90,7 @@ void EventSystem::SetSelectedGameObject(SceneObject* object) {
     selecting_ = false;
 }
 
-bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+bool EventSystem::IsPointerOverObject(int pointerId) const {
     // Asked afresh, so the answer does not depend on whether this system already ran in this frame.
     for (const Touch& t : Input::touches())
         if ((pointerId < 0 || t.fingerId == pointerId) && Raycaster::overUI(t.position)) return true;
@@ -103,7 +103,7 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) const {
 
 bool EventSystem::selectedIsInputField() {
     EventSystem* e = current();
-    SceneObject* o = e ? e->currentSelectedGameObject() : nullptr;
+    SceneObject* o = e ? e->currentSelectedObject() : nullptr;
     if (!o) return false;
     return o->GetComponent<InputField>() != nullptr; // carrying one is enough, enabled or not
 }
@@ -154,7 +154,7 @@ void EventSystem::processTouch(int id, core::Vector2 position, core::Vector2 del
     e->pointerCurrentRaycast = hits.empty() ? std::make_shared<RaycastResult>() : hits.front();
     if (pressed) press(*e);
     if (released) {
-        // The record of a finished touch stays, for IsPointerOverGameObject and for counting clicks.
+        // The record of a finished touch stays, for IsPointerOverObject and for counting clicks.
         release(*e);
         e->delta = {};
         return;
@@ -269,7 +269,7 @@ void EventSystem::enterExit(PointerEventData& e, SceneObject* newEnter) {
 }
 
 void EventSystem::deselectIfChanged(SceneObject* over) {
-    if (handlerObject<SelectHandler>(over) != currentSelectedGameObject()) SetSelectedGameObject(nullptr);
+    if (handlerObject<SelectHandler>(over) != currentSelectedObject()) SetSelectedObject(nullptr);
 }
 
 static const core::Registration registration([](core::TypeRegistry& r) {
@@ -277,11 +277,11 @@ static const core::Registration registration([](core::TypeRegistry& r) {
         .base<UIBehaviour>()
         .constructor<>()
         .staticProperty("current", &EventSystem::current)
-        .property("currentSelectedGameObject", &EventSystem::currentSelectedGameObject)
+        .property("currentSelectedObject", &EventSystem::currentSelectedObject)
         .property("pixelDragThreshold", &EventSystem::pixelDragThreshold, &EventSystem::setPixelDragThreshold)
-        .method("SetSelectedGameObject", +[](EventSystem& e, SceneObject* o) { e.SetSelectedGameObject(o); })
-        .method("IsPointerOverGameObject", +[](EventSystem& e, std::optional<int> id) {
-            return e.IsPointerOverGameObject(id.value_or(-1));
+        .method("SetSelectedObject", +[](EventSystem& e, SceneObject* o) { e.SetSelectedObject(o); })
+        .method("IsPointerOverObject", +[](EventSystem& e, std::optional<int> id) {
+            return e.IsPointerOverObject(id.value_or(-1));
         });
 });
 

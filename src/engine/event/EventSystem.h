@@ -40,10 +40,10 @@ public:
     // The current one, else a new one (on a kept scene object "EventSystem") unless one exists switched off.
     static EventSystem* ensure();
 
-    SceneObject* currentSelectedGameObject() const { return selected_.as<SceneObject>(); }
-    void SetSelectedGameObject(SceneObject* object);
+    SceneObject* currentSelectedObject() const { return selected_.as<SceneObject>(); }
+    void SetSelectedObject(SceneObject* object);
     // Whether the touch (by finger id; -1: any touch) is over a user-interface object now.
-    bool IsPointerOverGameObject(int pointerId = -1) const;
+    bool IsPointerOverObject(int pointerId = -1) const;
     int pixelDragThreshold() const { return dragThreshold_; }
     void setPixelDragThreshold(int px) { dragThreshold_ = px < 0 ? 0 : px; }
 

@@ -24,8 +24,8 @@ std::vector<Selectable*> Selectable::allSelectables() { return selectables().liv
 void Selectable::setInteractable(bool on) {
     if (interactable_ == on) return;
     interactable_ = on;
-    if (!on && selected_ && EventSystem::current() && EventSystem::current()->currentSelectedGameObject() == sceneObjectPtr())
-        EventSystem::current()->SetSelectedGameObject(nullptr);
+    if (!on && selected_ && EventSystem::current() && EventSystem::current()->currentSelectedObject() == sceneObjectPtr())
+        EventSystem::current()->SetSelectedObject(nullptr);
     if (awoken()) applyState(false);
 }
 
@@ -78,7 +78,7 @@ void Selectable::applyState(bool instant) {
 }
 
 void Selectable::Select() {
-    if (EventSystem* e = EventSystem::current()) e->SetSelectedGameObject(sceneObjectPtr());
+    if (EventSystem* e = EventSystem::current()) e->SetSelectedObject(sceneObjectPtr());
 }
 
 void Selectable::OnPointerDown(PointerEventData&) {

@@ -296,28 +296,28 @@ TEST_F(EventSystemTest, PressingAControlSelectsItAndPressingNothingClearsTheSele
     Button* b = button("Go", 300, 0, 100, 40);
     EventSystem* es = EventSystem::current();
     tap(50, 20);
-    EXPECT_EQ(es->currentSelectedGameObject(), field);
+    EXPECT_EQ(es->currentSelectedObject(), field);
     EXPECT_TRUE(EventSystem::selectedIsInputField());
     // Carrying the field is what counts, enabled or not.
     input->setEnabled(false);
     EXPECT_TRUE(EventSystem::selectedIsInputField());
     input->setEnabled(true);
     tap(350, 20);
-    EXPECT_EQ(es->currentSelectedGameObject(), &b->sceneObject());
+    EXPECT_EQ(es->currentSelectedObject(), &b->sceneObject());
     EXPECT_FALSE(EventSystem::selectedIsInputField());
     tap(700, 500);
-    EXPECT_EQ(es->currentSelectedGameObject(), nullptr);
+    EXPECT_EQ(es->currentSelectedObject(), nullptr);
 }
 
 TEST_F(EventSystemTest, APointerIsOverTheUserInterfaceOnlyAboveARaycastTarget) {
     button("B", 0, 0, 100, 100);
     EventSystem* es = EventSystem::current();
     down(50, 50, 3);
-    EXPECT_TRUE(es->IsPointerOverGameObject(3));
-    EXPECT_TRUE(es->IsPointerOverGameObject());
-    EXPECT_FALSE(es->IsPointerOverGameObject(4));
+    EXPECT_TRUE(es->IsPointerOverObject(3));
+    EXPECT_TRUE(es->IsPointerOverObject());
+    EXPECT_FALSE(es->IsPointerOverObject(4));
     move(500, 500, 3);
-    EXPECT_FALSE(es->IsPointerOverGameObject(3));
+    EXPECT_FALSE(es->IsPointerOverObject(3));
     up(500, 500, 3);
 }
 

@@ -16,30 +16,30 @@ end
 
 function MainCall() return nil end
 
-local canvasGo = rect(nil, "Canvas", 0, 0, 0, 0, "Canvas")
-local okGo = rect(canvasGo, "OK", 100, 100, 200, 80, "Image", "Button")
-okGo:GetComponent("Image").color = Color.New(1, 0, 0, 1)
-local statusGo = rect(canvasGo, "Status", 400, 500, 300, 40, "Text")
-local status = statusGo:GetComponent("Text")
+local canvasObject = rect(nil, "Canvas", 0, 0, 0, 0, "Canvas")
+local okObject = rect(canvasObject, "OK", 100, 100, 200, 80, "Image", "Button")
+okObject:GetComponent("Image").color = Color.New(1, 0, 0, 1)
+local statusObject = rect(canvasObject, "Status", 400, 500, 300, 40, "Text")
+local status = statusObject:GetComponent("Text")
 status.fontSize = 20
 status.text = "clicks: 0"
 local clicks = 0
-okGo:GetComponent("Button").clickEvent:AddListener(function()
+okObject:GetComponent("Button").clickEvent:AddListener(function()
     clicks = clicks + 1
     status.text = "clicks: " .. clicks
 end)
 
-local fieldGo = rect(canvasGo, "Name", 400, 300, 300, 40, "Image", "InputField")
-local field = fieldGo:GetComponent("InputField")
-local labelGo = rect(fieldGo, "Text", 0, 0, 300, 40, "Text")
-local label = labelGo:GetComponent("Text")
+local fieldObject = rect(canvasObject, "Name", 400, 300, 300, 40, "Image", "InputField")
+local field = fieldObject:GetComponent("InputField")
+local labelObject = rect(fieldObject, "Text", 0, 0, 300, 40, "Text")
+local label = labelObject:GetComponent("Text")
 label.fontSize = 20
 field.textComponent = label
 
-local sliderGo = rect(canvasGo, "Volume", 100, 300, 200, 20, "Image", "Slider")
-sliderGo:GetComponent("Slider").maxValue = 100
+local sliderObject = rect(canvasObject, "Volume", 100, 300, 200, 20, "Image", "Slider")
+sliderObject:GetComponent("Slider").maxValue = 100
 
-local secret = rect(canvasGo, "Secret", 600, 100, 50, 50, "Image")
+local secret = rect(canvasObject, "Secret", 600, 100, 50, 50, "Image")
 secret:SetActive(false)
 
 function Greet(name, n)

@@ -32,22 +32,22 @@ local function rect(parent, name, x, y, w, h, ...)
     return go
 end
 
-local canvasGo = rect(nil, "Canvas", 0, 0, 0, 0, "Canvas")
-local panel = LuaComponent.Bind(canvasGo, "Panel")
-local component = canvasGo:GetComponent("LuaComponent")
-local toggleGo = rect(canvasGo, "Sound", 400, 100, 60, 60, "Image", "Toggle")
-local toggle = toggleGo:GetComponent("Toggle")
+local canvasObject = rect(nil, "Canvas", 0, 0, 0, 0, "Canvas")
+local panel = LuaComponent.Bind(canvasObject, "Panel")
+local component = canvasObject:GetComponent("LuaComponent")
+local toggleObject = rect(canvasObject, "Sound", 400, 100, 60, 60, "Image", "Toggle")
+local toggle = toggleObject:GetComponent("Toggle")
 toggle.isOn = false
 component:TogAddListener(toggle, "OnSound")
 component:TogAddListener(toggle, "OnSound") -- twice: each event calls the function twice
 component:TogAddListener(nil, "OnSound")    -- a missing widget adds nothing
-local slider = rect(canvasGo, "Volume", 100, 300, 300, 40, "Slider"):GetComponent("Slider")
+local slider = rect(canvasObject, "Volume", 100, 300, 300, 40, "Slider"):GetComponent("Slider")
 component:SliderAddListener(slider, "OnSlide")
 
 StartCoroutine(function()
     while Engine.Time.frameCount < 8 do Yield(nil) end
     check(#events == 2, "the touch toggled once, heard twice: " .. #events)
-    check(events[1] and events[1].isOn == true and events[1].transform == toggleGo.transform,
+    check(events[1] and events[1].isOn == true and events[1].transform == toggleObject.transform,
         "the new state and the toggle's transform")
     slider.value = 0.25
     check(panel.slid and math.abs(panel.slid - 0.25) < 1e-6, "the slider's value reached the table")

@@ -20,18 +20,18 @@ local function rect(parent, name, x, y, w, h, ...)
 end
 
 -- The root canvas keeps its centre as its origin, as the overlay's root does.
-local canvasGo, canvasT = rect(nil, "UIRoot", 0, 0, 400, 300, "Canvas")
+local canvasObject, canvasT = rect(nil, "UIRoot", 0, 0, 400, 300, "Canvas")
 canvasT.pivot = Vector2.New(0.5, 0.5)
-rect(canvasGo, "Back", 0, 0, 400, 300, "Image")
-local targetGo = rect(canvasGo, "Target", 50, 50, 100, 50, "Image", "Button")
-targetGo:GetComponent("Image").color = Color.New(0, 1, 0, 1)
-local besideGo = rect(canvasGo, "Beside", 250, 50, 100, 50, "Image", "Button")
+rect(canvasObject, "Back", 0, 0, 400, 300, "Image")
+local targetObject = rect(canvasObject, "Target", 50, 50, 100, 50, "Image", "Button")
+targetObject:GetComponent("Image").color = Color.New(0, 1, 0, 1)
+local besideObject = rect(canvasObject, "Beside", 250, 50, 100, 50, "Image", "Button")
 local targetClicks, besideClicks = 0, 0
-targetGo:GetComponent("Button").clickEvent:AddListener(function() targetClicks = targetClicks + 1 end)
-besideGo:GetComponent("Button").clickEvent:AddListener(function() besideClicks = besideClicks + 1 end)
+targetObject:GetComponent("Button").clickEvent:AddListener(function() targetClicks = targetClicks + 1 end)
+besideObject:GetComponent("Button").clickEvent:AddListener(function() besideClicks = besideClicks + 1 end)
 
 local broken = Engine.Object.Instantiate(ResourceManager.LoadAsset("guide", "GuideNoMaterial"), canvasT)
-check(not pcall(function() broken:GetComponent("GuidePanel"):Guide(targetGo, GuideType.Rect) end),
+check(not pcall(function() broken:GetComponent("GuidePanel"):Guide(targetObject, GuideType.Rect) end),
       "an overlay without materials refuses to guide")
 Engine.Object.Destroy(broken)
 
@@ -53,7 +53,7 @@ local function untilFrame(n) while Engine.Time.frameCount < n do WaitForEndOfFra
 
 StartCoroutine(function()
     WaitForEndOfFrame() -- the broken overlay is gone at the end of the first frame
-    panel:Guide(targetGo, GuideType.Rect)
+    panel:Guide(targetObject, GuideType.Rect)
     panel:SetFinger(false, Vector3.New(0, 0, 0))
     local m = mask.material
     local c = m:GetVector("_Center")
@@ -62,7 +62,7 @@ StartCoroutine(function()
     local tex = capture("rect.png")
     check(tex ~= nil and tex.width == 400 and tex.height == 300, "the capture hands over a texture of the screen's size")
 
-    panel:Guide(targetGo, GuideType.Circle)
+    panel:Guide(targetObject, GuideType.Circle)
     capture("circle.png")
 
     Util.RemoveFile(dataDir .. "/ScreenShot.png")
@@ -73,7 +73,7 @@ StartCoroutine(function()
 
     local p = Util.ScreenToUIPoint(Vector2.New(300, 75))
     local i, ii = Util.GetTextWidth("default", "i", 20), Util.GetTextWidth("default", "ii", 20)
-    check(p.x == 100 and p.y == -75 and i > 0 and ii == 2 * i and Util.canvas == canvasGo:GetComponent("Canvas"),
+    check(p.x == 100 and p.y == -75 and i > 0 and ii == 2 * i and Util.canvas == canvasObject:GetComponent("Canvas"),
           "screen points and text widths are reachable from scripts")
 
     untilFrame(22)
@@ -90,14 +90,14 @@ StartCoroutine(function()
     check(calls == 1 and targetClicks == 2, "the next touch inside reaches the target again")
 
     untilFrame(36)
-    local passing = rect(canvasGo, "Passing", 250, 200, 100, 50, "Image", "Button")
+    local passing = rect(canvasObject, "Passing", 250, 200, 100, 50, "Image", "Button")
     passing.transform:SetSiblingIndex(1)
     panel:Guide(passing, GuideType.Rect)
     Engine.Object.Destroy(passing)
     untilFrame(43)
     panel:SetFinger(true, Vector3.New(0, 0, 0))
     panel:SetDesc("gone", Vector2.New(100, 40), Vector3.New(0, 30, 0), true)
-    panel:Guide(targetGo, GuideType.Rect)
+    panel:Guide(targetObject, GuideType.Rect)
     check(besideClicks == 0 and mask.material:GetFloat("_SliderX") == 50, "a target destroyed while highlighted ends cleanly")
 
     if failures == 0 then Util.Log("ALL PASSED") end

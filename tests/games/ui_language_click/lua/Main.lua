@@ -18,12 +18,12 @@ local function rect(parent, name, x, y, w, h, ...)
     return go, t
 end
 
-local canvasGo, canvasRect = rect(nil, "Canvas", 0, 0, 800, 600, "Canvas")
-local effect = canvasGo:AddComponent("ClickEffect")
+local canvasObject, canvasRect = rect(nil, "Canvas", 0, 0, 800, 600, "Canvas")
+local effect = canvasObject:AddComponent("ClickEffect")
 effect.rect = canvasRect
-local buttonGo = rect(canvasGo, "OK", 100, 100, 200, 80, "Image", "Button")
+local buttonObject = rect(canvasObject, "OK", 100, 100, 200, 80, "Image", "Button")
 local presses = 0
-buttonGo:GetComponent("Button").clickEvent:AddListener(function() presses = presses + 1 end)
+buttonObject:GetComponent("Button").clickEvent:AddListener(function() presses = presses + 1 end)
 
 -- The waves under the canvas: copies of the "ClickEffect" template.
 local function waves()
@@ -39,8 +39,8 @@ function ClickBackground(...)
 end
 
 UILanguage.SetLanguageType(2)
-local _, a = rect(canvasGo, "A", 0, 300, 100, 30, "Text")
-local _, b = rect(canvasGo, "B", 0, 340, 100, 30, "Text")
+local _, a = rect(canvasObject, "A", 0, 300, 100, 30, "Text")
+local _, b = rect(canvasObject, "B", 0, 340, 100, 30, "Text")
 a.text_id = 1
 b.text = "before"
 b.text_id = 2

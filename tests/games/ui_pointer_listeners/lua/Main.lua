@@ -18,20 +18,20 @@ local function rect(parent, name, x, y, w, h, ...)
     return go, t
 end
 
-local canvasGo = rect(nil, "Canvas", 0, 0, 800, 600, "Canvas")
-local buttonGo, buttonT = rect(canvasGo, "OK", 100, 100, 200, 100, "Image", "Button")
-local cardGo, cardT = rect(canvasGo, "Card", 400, 300, 100, 100, "Image")
-local followerGo, followerT = rect(canvasGo, "Follower", 600, 100, 100, 100, "Image")
+local canvasObject = rect(nil, "Canvas", 0, 0, 800, 600, "Canvas")
+local buttonObject, buttonT = rect(canvasObject, "OK", 100, 100, 200, 100, "Image", "Button")
+local cardObject, cardT = rect(canvasObject, "Card", 400, 300, 100, 100, "Image")
+local followerObject, followerT = rect(canvasObject, "Follower", 600, 100, 100, 100, "Image")
 
-check(not pcall(function() buttonGo:GetComponent("Image").onClick = 5 end)
+check(not pcall(function() buttonObject:GetComponent("Image").onClick = 5 end)
       and not pcall(function() followerT.onMove = "yes" end), "a wrong value for a pointer field is an argument error")
 
 local clicks, downs, ups, drags = {}, 0, 0, 0
-buttonGo:GetComponent("Image").onClick = function(t, e)
+buttonObject:GetComponent("Image").onClick = function(t, e)
     clicks[#clicks + 1] = { t = t, x = e.position.x, y = e.position.y, dragging = e.dragging }
 end
 buttonT.onDown = function() downs = downs + 1 end
-buttonGo:GetComponent("Button").onUp = function() ups = ups + 1 end
+buttonObject:GetComponent("Button").onUp = function() ups = ups + 1 end
 buttonT.onDrag = function() drags = drags + 1 end
 
 local offsets = {}
@@ -49,7 +49,7 @@ StartCoroutine(function()
           "onClick set through the image calls with the button's transform and the event")
     untilFrame(15)
     check(#clicks == 1 and drags >= 2 and downs == 2, "a drag over the button fires onDrag and not the click")
-    buttonGo:GetComponent("Button").interactable = false
+    buttonObject:GetComponent("Button").interactable = false
     local upsBefore = ups
     untilFrame(24)
     check(#clicks == 1 and downs == 3 and ups == upsBefore + 1, "a non-interactable button hears down and up but not the click")

@@ -34,15 +34,15 @@ ResourceManager.LoadBundle("hero")
 local asset = ResourceManager.LoadAsset("hero", "hero.skel")
 check(asset ~= nil, "the skeleton asset loads with its atlas")
 
-local canvasGo = rect(nil, "Canvas", 0, 0, 0, 0)
-canvasGo:AddComponent("Canvas")
-local component = canvasGo:AddComponent("LuaComponent")
+local canvasObject = rect(nil, "Canvas", 0, 0, 0, 0)
+canvasObject:AddComponent("Canvas")
+local component = canvasObject:AddComponent("LuaComponent")
 component:Init()
 
-local heroGo = rect(canvasGo, "Hero", 400, 300, 20, 20)
-heroGo:AddComponent("SkeletonGraphic").skeletonDataAsset = asset
-check(heroGo:GetComponent("SkeletonGraphic").skeletonDataAsset == asset, "the graphic keeps the asset it was given")
-local spine = heroGo:AddComponent("SpineGraphic")
+local heroObject = rect(canvasObject, "Hero", 400, 300, 20, 20)
+heroObject:AddComponent("SkeletonGraphic").skeletonDataAsset = asset
+check(heroObject:GetComponent("SkeletonGraphic").skeletonDataAsset == asset, "the graphic keeps the asset it was given")
+local spine = heroObject:AddComponent("SpineGraphic")
 check(spine.anim ~= nil, "SpineGraphic found the skeleton graphic")
 check(math.abs(spine:SetAnim("wave", false) - 1) < 1e-6, "SetAnim returns the duration")
 spine:AddAnim("short", true)
@@ -56,10 +56,10 @@ spine:SetOpacity(0.5)
 local loops = 0
 check(math.abs(spine:SetAnim("short", true, function() loops = loops + 1 end) - 0.5) < 1e-6, "SetAnim with a function")
 
-local otherGo = rect(canvasGo, "Other", 100, 100, 20, 20)
-otherGo:AddComponent("SkeletonGraphic").skeletonDataAsset = asset
-component:SpineAddUserEvent(otherGo.transform, "OnEvent")
-component:PlaySpineAni(otherGo.transform, "wave", false, "OnDone")
+local otherObject = rect(canvasObject, "Other", 100, 100, 20, 20)
+otherObject:AddComponent("SkeletonGraphic").skeletonDataAsset = asset
+component:SpineAddUserEvent(otherObject.transform, "OnEvent")
+component:PlaySpineAni(otherObject.transform, "wave", false, "OnDone")
 component:PlaySpineAni(nil, "wave", false, "OnDone") -- a missing graphic adds nothing
 
 StartCoroutine(function()

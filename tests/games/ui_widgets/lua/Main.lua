@@ -30,12 +30,12 @@ local function rect(parent, name, x, y, w, h, ...)
     return go, first
 end
 
-local canvasGo, canvas = rect(nil, "Canvas", 0, 0, 0, 0, "Canvas")
+local canvasObject, canvas = rect(nil, "Canvas", 0, 0, 0, 0, "Canvas")
 check(canvas.renderMode == 0, "an overlay canvas")
 
-local buttonGo = rect(canvasGo, "OK", 100, 100, 200, 80, "Image", "Button")
-local button = buttonGo:GetComponent("Button")
-local image = buttonGo:GetComponent("Image")
+local buttonObject = rect(canvasObject, "OK", 100, 100, 200, 80, "Image", "Button")
+local button = buttonObject:GetComponent("Button")
+local image = buttonObject:GetComponent("Image")
 check(button.interactable == true and image.raycastTarget == true, "button state under plain names")
 check(button.targetGraphic == image, "the button tints its own image")
 image.color = Color.New(1, 0, 0, 1)
@@ -49,26 +49,26 @@ local function fails(f, want, what)
 end
 fails(function() image.color = "red" end, "Graphic.color", "a colour must be a colour")
 fails(function() button.targetGraphic = button end, "Graphic", "a target graphic must be a graphic")
-fails(function() buttonGo:AddComponent("NoSuchWidget") end, "NoSuchWidget", "an unknown component type")
+fails(function() buttonObject:AddComponent("NoSuchWidget") end, "NoSuchWidget", "an unknown component type")
 fails(function() Engine.Sprite.Create(nil, Engine.Rect.New(0, 0, 1, 1)) end, "no texture", "a sprite needs a texture")
 check(image.color.r == 1 and button.targetGraphic == image, "the failed writes changed nothing")
 local clicks = 0
 button.clickEvent:AddListener(function(...) clicks = clicks + 1; check(select("#", ...) == 0, "a click carries no values") end)
 
-local toggleGo = rect(canvasGo, "Sound", 400, 100, 60, 60, "Image", "Toggle")
-local toggle = toggleGo:GetComponent("Toggle")
+local toggleObject = rect(canvasObject, "Sound", 400, 100, 60, 60, "Image", "Toggle")
+local toggle = toggleObject:GetComponent("Toggle")
 local toggled = {}
 toggle.onValueChanged:AddListener(function(on) toggled[#toggled + 1] = on end)
 
-local sliderGo = rect(canvasGo, "Volume", 100, 300, 200, 20, "Image", "Slider")
-local slider = sliderGo:GetComponent("Slider")
+local sliderObject = rect(canvasObject, "Volume", 100, 300, 200, 20, "Image", "Slider")
+local slider = sliderObject:GetComponent("Slider")
 slider.maxValue = 100
 local slid = {}
 slider.onValueChanged:AddListener(function(v) slid[#slid + 1] = v end)
 
-local fieldGo = rect(canvasGo, "Name", 400, 300, 300, 40, "Image", "InputField")
-local field = fieldGo:GetComponent("InputField")
-local _, label = rect(fieldGo, "Text", 0, 0, 300, 40, "Text")
+local fieldObject = rect(canvasObject, "Name", 400, 300, 300, 40, "Image", "InputField")
+local field = fieldObject:GetComponent("InputField")
+local _, label = rect(fieldObject, "Text", 0, 0, 300, 40, "Text")
 label.fontSize = 20
 label.alignment = 3
 field.textComponent = label
@@ -76,10 +76,10 @@ local typed, ended = {}, {}
 field.onValueChanged:AddListener(function(s) typed[#typed + 1] = s end)
 field.onEndEdit:AddListener(function(s) ended[#ended + 1] = s end)
 
-local viewGo = rect(canvasGo, "Scroll View", 100, 400, 200, 150, "Image", "Mask", "ScrollRect")
-local scroll = viewGo:GetComponent("ScrollRect")
-local contentGo = rect(viewGo, "Content", 0, 0, 200, 600)
-local content = contentGo.transform
+local viewObject = rect(canvasObject, "Scroll View", 100, 400, 200, 150, "Image", "Mask", "ScrollRect")
+local scroll = viewObject:GetComponent("ScrollRect")
+local contentObject = rect(viewObject, "Content", 0, 0, 200, 600)
+local content = contentObject.transform
 content.anchorMin = Vector2.New(0, 1)
 content.anchorMax = Vector2.New(0, 1)
 content.pivot = Vector2.New(0, 1)
@@ -104,7 +104,7 @@ UpdateBeat:Add(function()
           "the drag scrolled the list up")
     local es = Engine.EventSystem.current
     check(es ~= nil and es.pixelDragThreshold == 10, "the event system answers")
-    check(es.currentSelectedGameObject == buttonGo, "the last pressed control is selected")
+    check(es.currentSelectedObject == buttonObject, "the last pressed control is selected")
     local e = Engine.PointerEventData.New()
     check(e.pointerId == 0 and e.dragging == false and e.clickCount == 0, "a pointer-event record reads")
     if failures == 0 then Util.Log("ALL PASSED") end
