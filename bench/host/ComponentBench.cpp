@@ -13,7 +13,7 @@
 
 #include <lua.hpp>
 
-#include "app/ShellBundles.h"
+#include "ScriptHostBenchSupport.h"
 #include "bridge/LuaState.h"
 #include "core/Log.h"
 #include "engine/asset/Package.h"
@@ -41,30 +41,10 @@ function MainCall(what, a, b, c)
 end
 )";
 
-void write(const std::filesystem::path& file, const char* text) {
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-}
-
-// Boots the script host once, as a game does: the package, then the manager's scene object.
+// Boots the script host once, as a game does.
 bridge::LuaState& host() {
-    static bridge::LuaState* lua = [] {
-        namespace fs = std::filesystem;
-        const fs::path dir = fs::temp_directory_path() / ("hearth_component_bench_" + std::to_string(::getpid()));
-        fs::create_directories(dir / "lua");
-        write(dir / "game.json", R"({ "name": "component_bench", "version": "1", "boot_scene": "boot", "bundles": {} })");
-        write(dir / "lua" / "Main.lua", kMain);
-        const std::string packagePath = engine::packageCached(dir.string(), app::shellPackageOptions());
-        static std::shared_ptr<engine::Package> package = engine::Package::open(packagePath);
-        if (!package) throw core::Error("cannot open the benchmark's package " + packagePath);
-        engine::Application::setPackagePath(package->dataPath());
-        engine::SceneObject::New("LuaManager")->AddComponent<host::LuaManager>();
-        host::LuaManager* manager = host::LuaManager::Instance();
-        if (!manager || !manager->lua) throw core::Error("the script host did not boot");
-        fs::remove_all(dir);
-        return manager->lua;
-    }();
-    return *lua;
+    static bridge::LuaState& lua = bench::bootScriptHost("component_bench", kMain);
+    return lua;
 }
 
 void BM_LateUpdateComponents(benchmark::State& s) {

@@ -18,12 +18,9 @@ stops when the game goes or after --lifetime seconds. What it receives is writte
 """
 import argparse
 import json
-import os
-import select
-import socket
 import sys
-import tempfile
-import time
+
+import host_peer  # the socket and its line loop
 
 
 def log(*parts):
@@ -95,43 +92,9 @@ def main():
     ap.add_argument("--outcomes", default="reward")
     ap.add_argument("--unfilled", default="")
     args = ap.parse_args()
-    folder = tempfile.mkdtemp(prefix="hearth-advert-host-")
-    path = os.path.join(folder, "host.sock")
-    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    server.bind(path)
-    server.listen(1)
-    print("PORT %s" % path, flush=True)
-    deadline = time.monotonic() + args.lifetime
-    try:
-        ready, _, _ = select.select([server], [], [], max(0.0, deadline - time.monotonic()))
-        if not ready:
-            log("no game connected")
-            return
-        conn, _ = server.accept()
-        peer = Peer(conn, args.outcomes.split("|"), [u for u in args.unfilled.split("|") if u])
-        buffer = b""
-        while time.monotonic() < deadline:
-            ready, _, _ = select.select([conn], [], [], 0.5)
-            if not ready:
-                continue
-            data = conn.recv(65536)
-            if not data:
-                break
-            buffer += data
-            while b"\n" in buffer:
-                line, buffer = buffer.split(b"\n", 1)
-                obj = json.loads(line.decode("utf-8"))
-                log("got", json.dumps(obj))
-                if obj.get("type") == "call":
-                    peer.handle(obj)
-        conn.close()
-    finally:
-        server.close()
-        try:
-            os.unlink(path)
-            os.rmdir(folder)
-        except OSError:
-            pass
+    outcomes = args.outcomes.split("|")
+    unfilled = [u for u in args.unfilled.split("|") if u]
+    host_peer.serve("hearth-advert-host-", args.lifetime, lambda conn: Peer(conn, outcomes, unfilled))
 
 
 if __name__ == "__main__":

@@ -123,24 +123,24 @@ class Peer:
         return True
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--lifetime", type=float, default=100.0, help="seconds before the peer stops by itself")
-    args = ap.parse_args()
-    folder = tempfile.mkdtemp(prefix="hearth-host-peer-")
+def serve(prefix, lifetime, make_peer):
+    """Listens on "host.sock" in a fresh folder, prints "PORT <socket path>", and hands each call line of the one
+    game that connects to make_peer(conn).handle; a handle that answers False ends the connection. Stops when
+    the game goes or after lifetime seconds."""
+    folder = tempfile.mkdtemp(prefix=prefix)
     path = os.path.join(folder, "host.sock")
     server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     server.bind(path)
     server.listen(1)
     print("PORT %s" % path, flush=True)
-    deadline = time.monotonic() + args.lifetime
+    deadline = time.monotonic() + lifetime
     try:
         ready, _, _ = select.select([server], [], [], max(0.0, deadline - time.monotonic()))
         if not ready:
             log("no game connected")
             return
         conn, _ = server.accept()
-        peer = Peer(conn)
+        peer = make_peer(conn)
         buffer = b""
         while time.monotonic() < deadline:
             ready, _, _ = select.select([conn], [], [], 0.5)
@@ -157,7 +157,7 @@ def main():
                 obj = json.loads(line.decode("utf-8"))
                 log("got", json.dumps(obj))
                 if obj.get("type") == "call":
-                    keep_going = peer.handle(obj)
+                    keep_going = peer.handle(obj) is not False
             if not keep_going:
                 break
         conn.close()
@@ -168,6 +168,13 @@ def main():
             os.rmdir(folder)
         except OSError:
             pass
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--lifetime", type=float, default=100.0, help="seconds before the peer stops by itself")
+    args = ap.parse_args()
+    serve("hearth-host-peer-", args.lifetime, Peer)
 
 
 if __name__ == "__main__":

@@ -37,6 +37,8 @@ public:
         bool tarpit = false;   // also a port that never completes a connection
         std::string tlsCert;   // also HTTPS with this certificate and key (PEM files)
         std::string tlsKey;
+        std::string script = "http_server.py"; // the peer in tests/peers/: any that says "PORT n" first
+
 
         static Options withTarpit() {
             Options o;
@@ -59,7 +61,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        const std::string script = std::string(HEARTH_SOURCE_DIR) + "/tests/peers/http_server.py";
+        const std::string script = std::string(HEARTH_SOURCE_DIR) + "/tests/peers/" + options.script;
         std::vector<std::string> args{"/usr/bin/python3", script, "--lifetime", "150", "--exit-on-stdin-eof"};
         if (options.tarpit) args.push_back("--tarpit");
         if (!options.tlsCert.empty()) {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/ShellBundles.h"
+#include "../../host/ScriptHostBenchSupport.h"
 #include "bridge/LuaState.h"
 #include "bridge/profile/ScriptProfiler.h"
 #include "core/Error.h"
@@ -38,25 +38,10 @@ function MainCall(what, a, b, c)
 end
 )";
 
-// Boots the script host once, as a game does: the package, then the manager's scene object.
+// Boots the script host once, as a game does.
 bridge::LuaState& host() {
-    static bridge::LuaState* lua = [] {
-        namespace fs = std::filesystem;
-        const fs::path dir = fs::temp_directory_path() / ("hearth_profiler_bench_" + std::to_string(::getpid()));
-        fs::create_directories(dir / "lua");
-        std::ofstream(dir / "game.json") << R"({ "name": "profiler_bench", "version": "1", "bundles": {} })";
-        std::ofstream(dir / "lua" / "Main.lua") << kMain;
-        const std::string packagePath = engine::packageCached(dir.string(), app::shellPackageOptions());
-        static std::shared_ptr<engine::Package> package = engine::Package::open(packagePath);
-        if (!package) throw core::Error("cannot open the benchmark's package " + packagePath);
-        engine::Application::setPackagePath(package->dataPath());
-        engine::SceneObject::New("LuaManager")->AddComponent<host::LuaManager>();
-        host::LuaManager* manager = host::LuaManager::Instance();
-        if (!manager || !manager->lua) throw core::Error("the script host did not boot");
-        fs::remove_all(dir);
-        return manager->lua;
-    }();
-    return *lua;
+    static bridge::LuaState& lua = bench::bootScriptHost("profiler_bench", kMain);
+    return lua;
 }
 
 void frames(benchmark::State& s, bool profiled) {
